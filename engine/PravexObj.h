@@ -1,0 +1,2 @@
+// This file gathers the update engine: session, configuration, jobs, evaluator and transfer.
+#pragma once

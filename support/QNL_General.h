@@ -1,0 +1,55 @@
+// This file declares the maker's general routines: version values, temporary files, URL download,
+// starting programs and the network identity.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "support/TStringList.h"
+
+// The routines report failure only through their results and never log.
+
+enum TVersionInfoKey {
+  viCompanyName,
+  viFileDescription,
+  viFileVersion,
+  viInternalName,
+  viLegalCopyright,
+  viLegalTradeMarks,
+  viOriginalFilename,
+  viProductName,
+  viProductVersion,
+  viComments,
+};
+
+extern const std::array<const char*, 10> VersionInfoKeyNames;
+
+inline constexpr const char* TempFilePrefix = "QNL";
+inline constexpr const char* TempFileMask = "QNL*.*";
+
+// The key's value in the file's version resource (U.S. English, Windows-1252 string table only),
+// or an empty text.
+std::string GetVersionInfoValue(const std::string& fileName, TVersionInfoKey key);
+
+// Frees the objects attached to the list's items, last to first, then empties the list.
+void FreeStringListObjects(TStringList& list);
+
+// Creates a new empty "QNL<hex>.tmp" file in the user's temporary folder and returns its path.
+std::string NewTempFileName();
+
+// Deletes every "QNL*.*" entry of the user's temporary folder; failures are skipped.
+void DeleteTempFiles();
+
+// Downloads the URL into the file (created or replaced); blocks, cannot be cancelled.
+bool DownloadURLToFile(const std::string& url, const std::string& fileName);
+
+// ExecuteFile with an empty file name.
+bool RunCommandLine(bool wait, const std::string& commandLine);
+
+// Starts the command line as a program, optionally waiting for it while the message pump runs;
+// when it cannot be started, hands the file (or the whole command line) to the shell's default
+// action, which never waits. The exit code is not examined.
+bool ExecuteFile(bool wait, const std::string& fileName, const std::string& commandLine);
+
+// "<domain>-<computer>-<user>", each with its "Unnamed..." default.
+std::string GetNetworkID();
