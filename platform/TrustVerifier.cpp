@@ -129,7 +129,10 @@ std::int32_t VerifySignatureBlock(const TSignatureBlock& block, X509_STORE* stor
   TCertificateStackPtr signers(PKCS7_get0_signers(message.get(), nullptr, 0));
   if (!signers || sk_X509_num(signers.get()) == 0) return TRUST_E_NO_SIGNER_CERT;
 
-  TBioPtr content(BIO_new_mem_buf(block.Content.data(), static_cast<int>(block.Content.size())));
+  // A memory BIO refuses a null buffer, which an empty content may have.
+  static const std::uint8_t nothing = 0;
+  TBioPtr content(BIO_new_mem_buf(block.Content.empty() ? &nothing : block.Content.data(),
+                                  static_cast<int>(block.Content.size())));
   if (!content) return TRUST_E_SYSTEM_ERROR;
   // The chain is checked below, signer by signer, so that its faults get their own codes.
   if (PKCS7_verify(message.get(), nullptr, nullptr, content.get(), nullptr,
