@@ -2,6 +2,7 @@
 #include "tools/UpdateSigner.h"
 
 #include "platform/AppendedSignature.h"
+#include "platform/OpenSslHandles.h"
 #include "support/Exception.h"
 
 #include <openssl/bio.h>
@@ -23,16 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-template <auto Free>
-struct TOpenSslFree {
-  template <typename T>
-  void operator()(T* object) const { Free(object); }
-};
-using TBioPtr = std::unique_ptr<BIO, TOpenSslFree<BIO_free>>;
-using TKeyPtr = std::unique_ptr<EVP_PKEY, TOpenSslFree<EVP_PKEY_free>>;
-using TX509Ptr = std::unique_ptr<X509, TOpenSslFree<X509_free>>;
-using TPkcs7Ptr = std::unique_ptr<PKCS7, TOpenSslFree<PKCS7_free>>;
 
 // The reason OpenSSL gave last, for the end of an error message.
 std::string OpenSslReason() {
@@ -57,16 +48,9 @@ TKeyPtr ReadKey(const std::string& path) {
 }
 
 std::vector<TX509Ptr> ReadCertificates(const std::string& path) {
-  TBioPtr bio(BIO_new_file(path.c_str(), "r"));
-  if (!bio) Fail("Cannot open the certificate file \"" + path + "\"");
   std::vector<TX509Ptr> certificates;
-  while (X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr))
-    certificates.emplace_back(certificate);
-  const unsigned long error = ERR_peek_last_error();
-  if (ERR_GET_LIB(error) != ERR_LIB_PEM || ERR_GET_REASON(error) != PEM_R_NO_START_LINE ||
-      certificates.empty())
+  if (!ReadPemCertificates(path, certificates))
     Fail("Cannot read the certificates of \"" + path + "\"");
-  ERR_clear_error();
   return certificates;
 }
 
