@@ -104,7 +104,22 @@ public:
   bool Busy() const { return FBusy; }
 
 private:
-  class TBusyScope;
+  // Marks the session busy for the length of one operation; Refused when another one was
+  // running already (logged), and then the operation must return at once.
+  class TBusyScope {
+  public:
+    TBusyScope(TSyncSession& session, const char* operation);
+    ~TBusyScope() {
+      if (FEntered) FSession.FBusy = false;
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+    bool Refused() const { return !FEntered; }
+
+  private:
+    TSyncSession& FSession;
+    bool FEntered = false;
+  };
 
   void LoadCustInfo();
   void IndexJobs();
