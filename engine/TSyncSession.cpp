@@ -45,12 +45,7 @@ void TSyncSession::Startup() {
     Logger->Log("Configuration file: " + FConfigFile);
     DoStatusText(skInfo, "Processing configuration file...");
     const std::string configFileName = FTempDir + "PXCONFIG.tmp";
-    std::remove(configFileName.c_str());
-    if (!FetchFile(FConfigFile, configFileName)) {
-      const std::string message = "Error transferring configuration file: " + FConfigFile;
-      DoStatusText(skError, message);
-      throw Exception(message);
-    }
+    FetchStartupFile(FConfigFile, configFileName, "Error transferring configuration file: ");
 
     Logger->Log("Create parser object");
     FParser = std::make_unique<TSyncParser>();
@@ -91,16 +86,20 @@ void TSyncSession::Startup() {
     if (!versionFile.empty()) {
       Logger->Log("Version file: " + versionFile);
       DoStatusText(skInfo, "Transferring version file...");
-      const std::string versionFileName = FTempDir + "PXVER.tmp";
-      std::remove(versionFileName.c_str());
-      if (!FetchFile(versionFile, versionFileName)) {
-        const std::string message = "Error transferring version file: " + versionFile;
-        DoStatusText(skError, message);
-        throw Exception(message);
-      }
+      FetchStartupFile(versionFile, FTempDir + "PXVER.tmp", "Error transferring version file: ");
     }
   }
   Logger->Log("<<< Startup End\r\n");
+}
+
+void TSyncSession::FetchStartupFile(const std::string& url, const std::string& fileName,
+                                    const std::string& errorText) {
+  // The old copy goes first, so that a failed fetch never leaves it to be read as the new one.
+  std::remove(fileName.c_str());
+  if (!FetchFile(url, fileName)) {
+    DoStatusText(skError, errorText + url);
+    throw Exception(errorText + url);
+  }
 }
 
 void TSyncSession::LoadCustInfo() {
@@ -131,7 +130,8 @@ void TSyncSession::IndexJobs() {
   FJobIndex.clear();
   auto add = [this](auto& self, const TSyncJob* job) -> void {
     FJobIndex.insert(job);
-    for (int index = 0; index < job->DependentCount(); ++index) self(self, job->GetDependent(index));
+    for (int index = 0; index < job->DependentCount(); ++index)
+      self(self, job->GetDependent(index));
   };
   for (int index = 0; index < FJobs.Count(); ++index)
     add(add, static_cast<const TSyncJob*>(FJobs.Objects(index)));

@@ -88,14 +88,21 @@ void TSyncSession::ValidateJob(TSyncJob* job) {
     ValidateJob(job->GetDependent(index));
 }
 
-void TSyncSession::JobsTransfer() {
-  TBusyScope busy(*this, "JobsTransfer");
+void TSyncSession::RunJobPhase(const char* phase, TSyncStatusKind beginKind,
+                               const char* beginText, TSyncStatusKind endKind,
+                               const char* endText, void (TSyncSession::*step)(TSyncJob*)) {
+  TBusyScope busy(*this, phase);
   if (busy.Refused()) return;
-  Logger->Log(">>> JobsTransfer Begin");
-  DoStatusText(skTransferBegin, "Transfer Begin...");
-  for (int index = 0; index < FJobs.Count(); ++index) TransferJob(JobAt(FJobs, index));
-  DoStatusText(skTransferEnd, "Transfer Complete.");
-  Logger->Log("<<< JobsTransfer End\r\n");
+  Logger->Log(std::string(">>> ") + phase + " Begin");
+  DoStatusText(beginKind, beginText);
+  for (int index = 0; index < FJobs.Count(); ++index) (this->*step)(JobAt(FJobs, index));
+  DoStatusText(endKind, endText);
+  Logger->Log(std::string("<<< ") + phase + " End\r\n");
+}
+
+void TSyncSession::JobsTransfer() {
+  RunJobPhase("JobsTransfer", skTransferBegin, "Transfer Begin...", skTransferEnd,
+              "Transfer Complete.", &TSyncSession::TransferJob);
 }
 
 void TSyncSession::TransferJob(TSyncJob* job) {
@@ -126,13 +133,8 @@ void TSyncSession::TransferJob(TSyncJob* job) {
 }
 
 void TSyncSession::JobsExecute() {
-  TBusyScope busy(*this, "JobsExecute");
-  if (busy.Refused()) return;
-  Logger->Log(">>> JobsExecute Begin");
-  DoStatusText(skExecuteBegin, "Update Begin...");
-  for (int index = 0; index < FJobs.Count(); ++index) ExecuteJob(JobAt(FJobs, index));
-  DoStatusText(skExecuteEnd, "Update Complete.");
-  Logger->Log("<<< JobsExecute End\r\n");
+  RunJobPhase("JobsExecute", skExecuteBegin, "Update Begin...", skExecuteEnd, "Update Complete.",
+              &TSyncSession::ExecuteJob);
 }
 
 void TSyncSession::ExecuteJob(TSyncJob* job) {
