@@ -61,7 +61,7 @@ HRESULT ParseNumber(std::u16string_view text, TNumber& number) {
   }
   std::string_view digits = ascii;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '+' || digits.front() == '-' && digits.size() == 1)
+  if (digits.empty() || digits.front() == '+' || (digits.front() == '-' && digits.size() == 1))
     return DISP_E_TYPEMISMATCH;
   const char* end = digits.data() + digits.size();
   LONGLONG integer = 0;
