@@ -132,7 +132,9 @@ TEST_F(TransferTest, DownloadReportsConnectedProgressDisconnected) {
   EXPECT_EQ(static_cast<std::int32_t>(body.size()), last.Value1);
   EXPECT_EQ(static_cast<std::int32_t>(body.size()), last.Value2);
   for (const Event& event : FEvents)
-    if (event.Kind == skProgress) EXPECT_EQ(static_cast<std::int32_t>(body.size()), event.Value2);
+    if (event.Kind == skProgress) {
+      EXPECT_EQ(static_cast<std::int32_t>(body.size()), event.Value2);
+    }
   EXPECT_TRUE(NewLogMessages().empty()) << "nothing is logged on success";
 }
 
