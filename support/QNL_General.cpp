@@ -4,10 +4,11 @@
 #include "platform/MessagePump.h"
 #include "platform/NetworkIdentity.h"
 #include "platform/Process.h"
-#include "platform/ShellOpen.h"
 #include "platform/FileMask.h"
+#include "platform/ShellOpen.h"
 #include "platform/TempFileName.h"
 #include "platform/TempPath.h"
+#include "platform/UrlDownload.h"
 #include "platform/VersionResource.h"
 
 #include <vector>
@@ -50,7 +51,13 @@ void DeleteTempFiles() {
   if (!folder.empty()) DeleteMatching(folder, TempFileMask);
 }
 
-bool DownloadURLToFile(const std::string&, const std::string&) { return false; }
+bool DownloadURLToFile(const std::string& url, const std::string& fileName) {
+  try {
+    return SUCCEEDED(UrlDownloadToFile(url, fileName));
+  } catch (...) {
+    return false;
+  }
+}
 
 bool RunCommandLine(bool wait, const std::string& commandLine) {
   return ExecuteFile(wait, "", commandLine);

@@ -1,11 +1,7 @@
 // This file implements TLoggerObj and the process-wide Logger.
 #include "support/QNL_LoggerObj.h"
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/LocaleDateTime.h"
 #include "platform/ModuleFileName.h"
@@ -47,63 +43,6 @@ std::string TimeStamp() {
   localtime_r(&now, &local);
   return LogTimeStamp(local);
 }
-
-class TLogFile {
-public:
-  explicit TLogFile(const std::string& fileName) : FFileName(fileName) {
-    FFile = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (FFile < 0)
-      throw Exception(std::string(CannotCreateFile) + " \"" + fileName + "\". " +
-                          std::strerror(errno),
-                      "EFCreateError");
-    FBuffer.reserve(BufferSize);
-  }
-  ~TLogFile() {
-    if (FFile >= 0) close(FFile);
-  }
-
-  void Write(const std::string& text) {
-    if (FBuffer.size() + text.size() > BufferSize) Flush();
-    if (text.size() > BufferSize)
-      WriteAll(text.data(), text.size());
-    else
-      FBuffer += text;
-  }
-
-  void Close() {
-    Flush();
-    int file = FFile;
-    FFile = -1;
-    if (close(file) != 0) Fail();
-  }
-
-private:
-  static constexpr std::size_t BufferSize = 1 << 16;
-
-  void Flush() {
-    WriteAll(FBuffer.data(), FBuffer.size());
-    FBuffer.clear();
-  }
-
-  void WriteAll(const char* data, std::size_t size) {
-    while (size > 0) {
-      ssize_t written = write(FFile, data, size);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) Fail();
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-  }
-
-  [[noreturn]] void Fail() {
-    throw Exception("Cannot write file \"" + FFileName + "\". " + std::strerror(errno),
-                    "EWriteError");
-  }
-
-  std::string FFileName;
-  int FFile = -1;
-  std::string FBuffer;
-};
 
 }  // namespace
 
@@ -183,12 +122,7 @@ void TLoggerObj::AddLines(const TStringList& lines, bool append) {
 void TLoggerObj::SaveToFile() {
   if (FFileName.empty() || !FActive) return;
   try {
-    TLogFile file(FFileName);
-    for (int index = 0; index < FLines.Count(); ++index) {
-      file.Write(FLines[index]);
-      file.Write("\r\n");
-    }
-    file.Close();
+    FLines.SaveToFile(FFileName);
   } catch (const Exception& error) {
     // A file that cannot be created is ignored: the lines stay and a later save tries again.
     if (error.Message().find(CannotCreateFile) == std::string::npos) throw;
