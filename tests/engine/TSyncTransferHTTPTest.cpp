@@ -282,7 +282,10 @@ TEST_F(TransferTest, CancelDuringAnEventStopsAtTheNextReport) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(FTransfer.DownloadFile(), Exception);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
-  EXPECT_EQ((std::vector<int>{skConnected, skProgress, skDisconnected, skConnected, skDisconnected}),
+  // The report that reads the set flag still raises its event and then stops the download; the
+  // second attempt stops at its first report (the connecting one, which raises nothing).
+  EXPECT_EQ((std::vector<int>{skConnected, skProgress, skProgress, skDisconnected, skConnected,
+                              skDisconnected}),
             Kinds());
   EXPECT_FALSE(std::filesystem::exists(FFolder / "slow.tmp"));
 }
