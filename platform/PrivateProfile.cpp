@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/AsciiCase.h"
+#include "platform/WindowsDirectory.h"
 
 namespace {
 
@@ -104,13 +104,6 @@ std::string_view FirstLineEnd(const std::vector<Line>& lines) {
   return "\n";
 }
 
-std::string WindowsFolder() {
-  const char* setting = std::getenv("PRAVEX_WINDIR");
-  std::string folder = setting != nullptr && *setting != '\0' ? setting : "/etc";
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
-}
-
 // Reads a regular file whole; false when it does not exist or is no regular file (a device or a
 // pipe could block or never end).
 bool ReadRegularFile(const std::string& path, std::string& content, int& error) {
@@ -193,7 +186,7 @@ bool ReplaceFile(const std::string& path, std::string_view content, const struct
 
 std::string ProfileFilePath(const std::string& fileName) {
   if (!fileName.empty() && fileName.front() == '/') return fileName;
-  return WindowsFolder() + "/" + fileName;
+  return GetWindowsDirectory() + "/" + fileName;
 }
 
 bool ReadProfileText(std::string_view text, std::string_view section, std::string_view key,
