@@ -27,6 +27,9 @@ class TransferTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NE(nullptr, Logger) << "the process-wide logger must exist";
+    // The first line logged into an empty log brings the machine-information block with it;
+    // log one here so that a test sees only its own lines.
+    Logger->Log(::testing::UnitTest::GetInstance()->current_test_info()->name());
     FLinesBefore = LogLines().size();
     FTransfer.SetCancelFlag(&FCancelled);
     FTransfer.SetOnStatus([this](TSyncStatusKind kind, const std::string& text,
