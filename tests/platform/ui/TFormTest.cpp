@@ -153,6 +153,7 @@ TEST(TWinControl, SetFocusFailsWhenTheControlCannotTakeTheFocus) {
 }
 
 TEST(TForm, EmbedsInAForeignWidgetAndShowsAndHidesThere) {
+  Application->Initialize();  // the host's widget needs the toolkit first
   QWidget host;
   host.resize(500, 400);
   host.show();
