@@ -1,0 +1,28 @@
+// This file implements FitToContents over the component layer.
+#include "control/FitToContents.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/TControl.h"
+
+void FitToContents(TWinControl* container) {
+  if (container == nullptr) return;
+  int bottom = 0;
+  int right = 0;
+  std::vector<TControl*> reanchor;
+  for (int i = 0; i < container->ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TControl*>(container->Components(i));
+    if (control == nullptr || !control->Visible()) continue;
+    if (control->Anchors().Contains(akRight)) {
+      reanchor.push_back(control);
+      control->SetAnchors(control->Anchors().Exclude(akRight));
+    }
+    bottom = std::max(bottom, control->Top() + control->Height());
+    right = std::max(right, control->Left() + control->Width());
+  }
+  // The height goes first because it can change the client width.
+  container->SetHeight(container->Height() + bottom - container->ClientHeight() + 3);
+  container->SetWidth(container->Width() + right - container->ClientWidth() + 3);
+  for (TControl* control : reanchor) control->SetAnchors(control->Anchors().Include(akRight));
+}
