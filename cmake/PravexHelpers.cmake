@@ -52,13 +52,27 @@ function(pravex_add_benchmark name)
   pravex_add_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
 endfunction()
 
-# pravex_add_fuzzer(NAME SOURCES ... [LIBS ...]): libFuzzer target, clang only.
+# pravex_add_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS folder]): libFuzzer target, clang only.
+# The test command runs every fuzzer briefly over its corpus (fuzz/corpus/<folder>).
 function(pravex_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_features(${name} PRIVATE cxx_std_20)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -g)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  add_dependencies(fuzzers ${name})
+  if(NOT ARG_CORPUS)
+    set(ARG_CORPUS ${name})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PRAVEX_FUZZERS
+               "$<TARGET_FILE:${name}> ${PROJECT_SOURCE_DIR}/fuzz/corpus/${ARG_CORPUS}")
+endfunction()
+
+# Writes <build>/fuzzers.txt: one line per fuzzer, its binary and its corpus folder.
+function(pravex_write_fuzzer_list)
+  get_property(fuzzers GLOBAL PROPERTY PRAVEX_FUZZERS)
+  list(JOIN fuzzers "\n" content)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${content}\n")
 endfunction()

@@ -1,15 +1,10 @@
-// This file implements NavigateHyperlink over xdg-open.
+// This file implements NavigateHyperlink over the desktop's default action.
 #include "platform/Hyperlink.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cctype>
 
-extern char** environ;
+#include "platform/ShellOpen.h"
 
 namespace {
 
@@ -33,16 +28,5 @@ bool IsNavigableHyperlink(const std::string& target) {
 }
 
 bool NavigateHyperlink(const std::string& target) {
-  if (!IsNavigableHyperlink(target)) return false;
-  std::string program = "xdg-open";
-  std::string argument = target;
-  std::array<char*, 3> argv = {program.data(), argument.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-    return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return IsNavigableHyperlink(target) && ShellOpen(target);
 }

@@ -1,0 +1,35 @@
+// This file declares the appended-signature block: the layout in which a signature follows the
+// bytes it signs (content, DER PKCS#7 signature, 12-byte descriptor, marker), as Linux kernel
+// modules carry theirs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::string_view AppendedSignatureMarker = "~Module signature appended~\n";
+
+// The descriptor's id_type for a PKCS#7 message; the other descriptor fields are then all 0 and
+// sig_len (big-endian) gives the length of the DER message before the descriptor.
+inline constexpr std::uint8_t PKEY_ID_PKCS7 = 2;
+inline constexpr std::size_t SignatureDescriptorSize = 12;
+
+enum class TSignatureBlockStatus {
+  Found,      // Content and Signature are set
+  NoMarker,   // the file does not end with the marker
+  Malformed,  // a marker, but a descriptor that is not a PKCS#7 one or lengths beyond the file
+};
+
+struct TSignatureBlock {
+  TSignatureBlockStatus Status = TSignatureBlockStatus::NoMarker;
+  std::span<const std::uint8_t> Content;    // the signed bytes, from the start of the file
+  std::span<const std::uint8_t> Signature;  // the DER PKCS#7 message
+};
+
+// Splits a whole file into its content and its signature. The spans point into file.
+TSignatureBlock FindSignatureBlock(std::span<const std::uint8_t> file);
+
+// The bytes to append to the content: the DER message, its descriptor and the marker.
+std::vector<std::uint8_t> MakeSignatureBlock(std::span<const std::uint8_t> derSignature);
