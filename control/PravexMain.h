@@ -171,10 +171,37 @@ public:
   int32_t MaxRate() const { return FMaxRate; }
 
 private:
-  class TSessionCall;
-  class TCommandScope;
+  // Counts a call into the session; the last one to end frees a session retired meanwhile.
+  class TSessionCall {
+  public:
+    explicit TSessionCall(TPravex& form) : FForm(form) { ++FForm.FSessionCalls; }
+    ~TSessionCall() {
+      if (--FForm.FSessionCalls == 0) FForm.ReleaseRetiredSession();
+    }
+    TSessionCall(const TSessionCall&) = delete;
+    TSessionCall& operator=(const TSessionCall&) = delete;
+
+  private:
+    TPravex& FForm;
+  };
+  // Marks a command that runs the session's phases, for the re-entrancy rules.
+  class TCommandScope {
+  public:
+    explicit TCommandScope(TPravex& form) : FForm(form) { ++FForm.FCommandDepth; }
+    ~TCommandScope() { --FForm.FCommandDepth; }
+    TCommandScope(const TCommandScope&) = delete;
+    TCommandScope& operator=(const TCommandScope&) = delete;
+
+  private:
+    TPravex& FForm;
+  };
 
   void CreateComponents();
+  // The session, or a quiet end of the running command when the session was freed meanwhile.
+  TSyncSession& RequireSession() const;
+  // Runs a command as one that drives the session's phases.
+  template <typename Action>
+  void RunCommand(Action action);
   void UpdateRun();
   TListItem* FindJobRow(TSyncJob* job) const;
   void SelectRow(TListItem* row);
