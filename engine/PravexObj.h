@@ -3,3 +3,8 @@
 
 #include "engine/TSyncStatusKind.h"
 #include "engine/TSyncTransferHTTP.h"
+#include "engine/TSessionStatus.h"
+#include "engine/TSyncJob.h"
+#include "engine/TSyncSession.h"
+#include "engine/TSyncStatusEvent.h"
+#include "engine/TSyncUpdateFile.h"

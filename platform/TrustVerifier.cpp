@@ -2,6 +2,7 @@
 #include "platform/TrustVerifier.h"
 
 #include "platform/AppendedSignature.h"
+#include "platform/OpenSslHandles.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -22,17 +23,6 @@
 
 namespace {
 
-template <auto Free>
-struct TOpenSslFree {
-  template <typename T>
-  void operator()(T* object) const { Free(object); }
-};
-using TBioPtr = std::unique_ptr<BIO, TOpenSslFree<BIO_free>>;
-using TX509Ptr = std::unique_ptr<X509, TOpenSslFree<X509_free>>;
-using TStorePtr = std::unique_ptr<X509_STORE, TOpenSslFree<X509_STORE_free>>;
-using TStoreContextPtr = std::unique_ptr<X509_STORE_CTX, TOpenSslFree<X509_STORE_CTX_free>>;
-using TPkcs7Ptr = std::unique_ptr<PKCS7, TOpenSslFree<PKCS7_free>>;
-
 // A stack whose certificates belong to someone else: only the stack itself is freed.
 struct TStackFree {
   void operator()(STACK_OF(X509)* stack) const { sk_X509_free(stack); }
@@ -49,19 +39,12 @@ struct TErrorQueueGuard {
 // an intermediate or the signer itself. An unreadable bundle, one without any certificate, or one
 // with a damaged entry trusts nothing.
 TStorePtr LoadTrustedSigners(const std::string& path) {
-  TBioPtr bio(BIO_new_file(path.c_str(), "r"));
-  if (!bio) return nullptr;
+  std::vector<TX509Ptr> certificates;
+  if (!ReadPemCertificates(path, certificates)) return nullptr;
   TStorePtr store(X509_STORE_new());
   if (!store) return nullptr;
-  int count = 0;
-  while (TX509Ptr certificate{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
+  for (const TX509Ptr& certificate : certificates)
     if (X509_STORE_add_cert(store.get(), certificate.get()) != 1) return nullptr;
-    ++count;
-  }
-  const unsigned long error = ERR_peek_last_error();
-  const bool cleanEnd = ERR_GET_LIB(error) == ERR_LIB_PEM && ERR_GET_REASON(error) == PEM_R_NO_START_LINE;
-  if (!cleanEnd || count == 0) return nullptr;
-  ERR_clear_error();
   X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN);
   return store;
 }
@@ -129,7 +112,10 @@ std::int32_t VerifySignatureBlock(const TSignatureBlock& block, X509_STORE* stor
   TCertificateStackPtr signers(PKCS7_get0_signers(message.get(), nullptr, 0));
   if (!signers || sk_X509_num(signers.get()) == 0) return TRUST_E_NO_SIGNER_CERT;
 
-  TBioPtr content(BIO_new_mem_buf(block.Content.data(), static_cast<int>(block.Content.size())));
+  // A memory BIO refuses a null buffer, which an empty content may have.
+  static const std::uint8_t nothing = 0;
+  TBioPtr content(BIO_new_mem_buf(block.Content.empty() ? &nothing : block.Content.data(),
+                                  static_cast<int>(block.Content.size())));
   if (!content) return TRUST_E_SYSTEM_ERROR;
   // The chain is checked below, signer by signer, so that its faults get their own codes.
   if (PKCS7_verify(message.get(), nullptr, nullptr, content.get(), nullptr,
