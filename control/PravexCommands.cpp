@@ -3,6 +3,7 @@
 // that opens the hidden menu.
 #include "control/PravexMain.h"
 
+#include "engine/TSyncConfigINI.h"
 #include "support/QNL_LoggerObj.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "control/FitToContents.h"
@@ -32,7 +33,9 @@ template <typename T>
 T* Make(TComponent* owner, TWinControl* parent, const char* name) {
   auto* component = new T(owner);
   component->SetName(name);
-  if (parent != nullptr) component->SetParent(parent);
+  if constexpr (std::is_base_of_v<TControl, T>) {
+    if (parent != nullptr) component->SetParent(parent);
+  }
   return component;
 }
 
