@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "engine/TMemIniFile.h"
 #include "support/TStringList.h"
@@ -38,7 +39,8 @@ public:
   // names) with their update files and dependents.
   void LoadJobs(TStringList& jobs);
   // The job of one section with its update files and dependents; none when the section yields
-  // neither.
+  // neither. A DEPENDENT value that leads back to a section being loaded on the same path adds
+  // nothing (a "###" line is logged), so a cycle ends there.
   std::unique_ptr<TSyncJob> LoadJob(const std::string& section);
 
   std::string GetCompanyName();
@@ -76,6 +78,8 @@ private:
   std::string FLogServer;
   std::int32_t FRetries = 0;
   TMemIniFile FIniFile;
+  // Upper-cased names of the sections on the path that LoadJob is loading.
+  std::unordered_set<std::string> FLoadingSections;
 };
 
 // The ".bmp" name of a file: the extension (from the last "." after the last "/", "\" or ":")

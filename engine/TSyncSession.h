@@ -104,11 +104,34 @@ public:
   bool Busy() const { return FBusy; }
 
 private:
-  class TBusyScope;
+  // Marks the session busy for the length of one operation; Refused when another one was
+  // running already (logged), and then the operation must return at once.
+  class TBusyScope {
+  public:
+    TBusyScope(TSyncSession& session, const char* operation);
+    ~TBusyScope() {
+      if (FEntered) FSession.FBusy = false;
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+    bool Refused() const { return !FEntered; }
 
+  private:
+    TSyncSession& FSession;
+    bool FEntered = false;
+  };
+
+  // Deletes fileName, fetches url into it, and reports and raises errorText + url on failure.
+  void FetchStartupFile(const std::string& url, const std::string& fileName,
+                        const std::string& errorText);
   void LoadCustInfo();
   void IndexJobs();
 
+  // Runs one of the transfer and execution phases: its bracketing log lines and events around
+  // the step applied to every top-level job.
+  void RunJobPhase(const char* phase, TSyncStatusKind beginKind, const char* beginText,
+                   TSyncStatusKind endKind, const char* endText,
+                   void (TSyncSession::*step)(TSyncJob*));
   void ListJob(TSyncJob* job);
   void ValidateJob(TSyncJob* job);
   void TransferJob(TSyncJob* job);

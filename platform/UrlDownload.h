@@ -16,7 +16,8 @@ enum BINDSTATUS : unsigned {
   BINDSTATUS_ENDDOWNLOADDATA = 6,
 };
 
-// Failure codes of a download beside E_ABORT (cancelled by the callback) and E_OUTOFMEMORY.
+// Failure codes of a download beside E_ABORT (cancelled by the callback), E_ACCESSDENIED (the
+// target cannot be written), E_OUTOFMEMORY and E_FAIL.
 inline constexpr HRESULT INET_E_INVALID_URL = MakeHResult(0x800C0002);
 inline constexpr HRESULT INET_E_CANNOT_CONNECT = MakeHResult(0x800C0004);
 inline constexpr HRESULT INET_E_RESOURCE_NOT_FOUND = MakeHResult(0x800C0005);
@@ -24,7 +25,6 @@ inline constexpr HRESULT INET_E_DOWNLOAD_FAILURE = MakeHResult(0x800C0008);
 inline constexpr HRESULT INET_E_CONNECTION_TIMEOUT = MakeHResult(0x800C000B);
 inline constexpr HRESULT INET_E_UNKNOWN_PROTOCOL = MakeHResult(0x800C000D);
 inline constexpr HRESULT INET_E_SECURITY_PROBLEM = MakeHResult(0x800C000E);
-inline constexpr HRESULT INET_E_CANNOT_LOCK_REQUEST = MakeHResult(0x800C0016);  // target not writable
 
 // One progress report. Progress and ProgressMax count bytes of the body; ProgressMax is the
 // announced length, or the bytes received so far when the server announced none.

@@ -24,7 +24,8 @@ private:
 // One synchronous request over http, https or file URLs. Open names the method and the URL, Send
 // transmits the body as given (a text body: "Content-Type: text/plain;charset=UTF-8") and blocks
 // until the answer has arrived, following redirects. Status and StatusText give the answer's
-// status code and reason phrase (a file URL that could be read answers 200 "OK"). Transport
+// status code and reason phrase (a file URL that could be read answers 200 "OK"); the answer's
+// body is not kept. Transport
 // failures throw XmlHttpError; so do Send before Open and Status before a completed Send. The
 // whole exchange is bounded by the total time-out, so a server that never answers cannot block
 // for ever.
@@ -39,7 +40,6 @@ public:
   void Send(const std::string& body = {});
   int Status() const;
   std::string StatusText() const;
-  const std::string& ResponseText() const { return FResponse; }
 
   void SetTotalTimeout(std::chrono::milliseconds timeout) { FTotalTimeout = timeout; }
 
@@ -50,6 +50,5 @@ private:
   bool FDone = false;
   int FStatus = 0;
   std::string FStatusText;
-  std::string FResponse;
   std::chrono::milliseconds FTotalTimeout = std::chrono::seconds(60);
 };

@@ -1,0 +1,103 @@
+// This file implements the job loader of TSyncConfigINI: the job sections become the job tree.
+#include <exception>
+#include <unordered_set>
+
+#include "engine/TSyncConfigINI.h"
+#include "engine/TSyncJob.h"
+#include "engine/TSyncSessionText.h"
+#include "support/QNL_General.h"
+#include "support/QNL_LoggerObj.h"
+
+namespace {
+
+bool StartsWithText(const std::string& text, const std::string& upperPrefix) {
+  return AsciiUpperCase(text.substr(0, upperPrefix.size())) == upperPrefix;
+}
+
+// Takes a section off the loading path when its load ends, also by an error.
+class TLoadingScope {
+public:
+  TLoadingScope(std::unordered_set<std::string>& path, std::string name)
+      : FPath(path), FName(std::move(name)) {
+    FPath.insert(FName);
+  }
+  ~TLoadingScope() { FPath.erase(FName); }
+  TLoadingScope(const TLoadingScope&) = delete;
+  TLoadingScope& operator=(const TLoadingScope&) = delete;
+
+private:
+  std::unordered_set<std::string>& FPath;
+  std::string FName;
+};
+
+}  // namespace
+
+void TSyncConfigINI::LoadJobs(TStringList& jobs) {
+  FreeStringListObjects(jobs);
+  const TStringList sections = FIniFile.SectionNames();
+
+  // Every DEPENDENT line of a JOB_ section counts, also one that repeats the key name of an
+  // earlier line: LoadJob attaches the sections of all of them, so all of them stay off the top
+  // level.
+  std::unordered_set<std::string> dependentNames;
+  for (int index = 0; index < sections.Count(); ++index) {
+    if (!StartsWithText(sections[index], "JOB_")) continue;
+    for (const TMemIniLine& line : FIniFile.SectionLines(sections[index]))
+      if (StartsWithText(line.Name, "DEPENDENT")) dependentNames.insert(AsciiUpperCase(line.Value));
+  }
+
+  for (int index = 0; index < sections.Count(); ++index) {
+    const std::string& section = sections[index];
+    if (!StartsWithText(section, "JOB_") || dependentNames.contains(AsciiUpperCase(section)))
+      continue;
+    if (std::unique_ptr<TSyncJob> job = LoadJob(section)) {
+      std::string name = job->FSectionName;
+      jobs.Add(std::move(name), std::move(job));
+    }
+  }
+}
+
+std::unique_ptr<TSyncJob> TSyncConfigINI::LoadJob(const std::string& section) {
+  std::string foldedName = AsciiUpperCase(section);
+  if (FLoadingSections.contains(foldedName)) {
+    Logger->Log("### Circular DEPENDENT reference to section " + section + " ignored.");
+    return nullptr;
+  }
+  TLoadingScope loading(FLoadingSections, std::move(foldedName));
+
+  const std::vector<TMemIniLine>& lines = FIniFile.SectionLines(section);
+  std::unique_ptr<TSyncJob> job;
+  // The update files come before the dependents, each in the order of their lines.
+  for (const TMemIniLine& line : lines) {
+    if (!StartsWithText(line.Name, "UPDATEFILE")) continue;
+    if (!job) job = std::make_unique<TSyncJob>(FParser);
+    job->AddUpdateFile(line.Value);
+  }
+  for (const TMemIniLine& line : lines) {
+    if (!StartsWithText(line.Name, "DEPENDENT")) continue;
+    std::unique_ptr<TSyncJob> child = LoadJob(line.Value);
+    if (!child) continue;
+    if (!job) job = std::make_unique<TSyncJob>(FParser);
+    TSyncJob* childJob = child.get();
+    job->AddDependent(std::move(child));
+    childJob->FParent = job.get();
+  }
+  if (!job) return nullptr;
+
+  // A job key counts by its first line.
+  auto key = [&](const char* name) { return FIniFile.ReadFirstString(section, name, ""); };
+  job->FSectionName = section;
+  job->FName = key("Name");
+  job->FExistFormula = key("ExistFormula");
+  job->FStaleFormula = key("StaleFormula");
+  job->FExpiredFormula = key("ExpiredFormula");
+  job->FRefreshVersion = key("RefreshVersion");
+  job->FFileSizeFormula = key("FileSizeFormula");
+  // Host and path fall back to the GENERAL values, evaluated now, when the job's own evaluate
+  // empty now.
+  job->FFTPHost = key("FTPHost");
+  if (job->GetFTPHost().empty()) job->FFTPHost = GetFTPHost();
+  job->FFTPPath = key("FTPPath");
+  if (job->GetFTPPath().empty()) job->FFTPPath = GetFTPPath();
+  return job;
+}

@@ -1,0 +1,26 @@
+// This file gathers the COM runtime: identifiers, codes, strings, variants, objects, dispatch,
+// class factories, connection points, persistence, embedding, fonts, errors and registration.
+#pragma once
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ClassFactory.h"
+#include "platform/com/ComInitialize.h"
+#include "platform/com/ComMemory.h"
+#include "platform/com/ComModule.h"
+#include "platform/com/ComTypes.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Guid.h"
+#include "platform/com/HRESULT.h"
+#include "platform/com/IUnknown.h"
+#include "platform/com/ObjectSafety.h"
+#include "platform/com/OleFont.h"
+#include "platform/com/OleObject.h"
+#include "platform/com/PropertyBag.h"
+#include "platform/com/PropertyPages.h"
+#include "platform/com/TComObject.h"
+#include "platform/com/TComPtr.h"
+#include "platform/com/TTypeInfo.h"
+#include "platform/com/TypeLibRegistration.h"
+#include "platform/com/Variant.h"

@@ -1,0 +1,38 @@
+// This file declares IUnknown, the root of every COM interface, and the interface-identity rules.
+#pragma once
+
+#include <concepts>
+#include <type_traits>
+
+#include "platform/com/ComTypes.h"
+#include "platform/com/Guid.h"
+
+// Interfaces are abstract structs whose virtual functions sit in the documented vtable order;
+// none has a virtual destructor, which would add slots. Each names its identifier as `Iid` and
+// its direct base as `Base`, so that QueryInterface implementations can answer for the whole
+// chain of bases.
+struct IUnknown {
+  static constexpr IID Iid = MakeGuid("00000000-0000-0000-C000-000000000046");
+
+  virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+
+protected:
+  ~IUnknown() = default;
+};
+
+inline constexpr IID IID_IUnknown = IUnknown::Iid;
+
+template <typename Interface>
+concept ComInterface = requires {
+  { Interface::Iid } -> std::convertible_to<IID>;
+} && std::is_base_of_v<IUnknown, Interface>;
+
+// Calls QueryInterface for Interface's identifier; *result is nullptr on failure.
+template <ComInterface Interface>
+HRESULT QueryInterfaceFor(IUnknown* object, Interface** result) {
+  *result = nullptr;
+  if (!object) return E_POINTER;
+  return object->QueryInterface(Interface::Iid, reinterpret_cast<void**>(result));
+}

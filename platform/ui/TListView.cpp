@@ -1,0 +1,355 @@
+// This file implements TListView with its items and columns over a Qt tree widget in list form.
+#include "platform/ui/TListView.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TImageList.h"
+#include "platform/ui/UiInternal.h"
+
+namespace {
+
+constexpr int ItemRole = Qt::UserRole + 1;
+
+}  // namespace
+
+// The tree widget that draws a list view; it shows the info tips.
+class TListViewWidget : public QTreeWidget {
+public:
+  explicit TListViewWidget(TListView* view) : FView(view) {}
+
+protected:
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) {
+      auto* help = static_cast<QHelpEvent*>(event);
+      TListItem* item = FView->ItemOfRow(itemAt(help->pos()));
+      std::string tip;
+      if (item && FView->ShowHint()) {
+        tip = item->Caption();
+        if (FView->OnInfoTip) Application->Guard(FView, [&] { FView->OnInfoTip(FView, item, tip); });
+      }
+      if (tip.empty()) {
+        QToolTip::hideText();
+      } else {
+        QToolTip::showText(help->globalPos(), ToQString(tip), viewport());
+      }
+      return true;
+    }
+    return QTreeWidget::viewportEvent(event);
+  }
+
+private:
+  TListView* FView;
+};
+
+// Draws each row after the list's custom-draw handler has chosen its font colour.
+class TListViewDelegate : public QStyledItemDelegate {
+public:
+  explicit TListViewDelegate(TListView* view) : FView(view) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    auto* item = static_cast<TListItem*>(index.data(ItemRole).value<void*>());
+    auto* tree = static_cast<QTreeWidget*>(FView->Widget());
+    if (FView->HideSelection() && tree && !tree->hasFocus()) cell.state &= ~QStyle::State_Selected;
+    if (!FView->RowSelect() && index.column() != 0) cell.state &= ~QStyle::State_Selected;
+    if (index.column() == 0) {
+      // The handler runs once per row, before its first cell is drawn.
+      FDrawRow = true;
+      FRowColor = FView->Font()->Color();
+      if (FView->OnCustomDrawItem && item) {
+        TCanvas* canvas = FView->Canvas();
+        canvas->Font()->Assign(*FView->Font());
+        canvas->SetBrushColor(FView->Color());
+        TCustomDrawState state;
+        if (option.state & QStyle::State_Selected) state.Include(cdsSelected);
+        if (option.state & QStyle::State_HasFocus) state.Include(cdsFocused);
+        bool defaultDraw = true;
+        Application->Guard(FView, [&] { FView->OnCustomDrawItem(FView, item, state, defaultDraw); });
+        FDrawRow = defaultDraw;
+        FRowColor = canvas->Font()->Color();
+      }
+      if (item && item->Indent() > 0) {
+        const int step = FView->SmallImages() ? FView->SmallImages()->Width() : 16;
+        cell.rect.setLeft(cell.rect.left() + item->Indent() * step);
+      }
+    }
+    if (!FDrawRow) return;
+    cell.palette.setColor(QPalette::Text, ToQColor(FRowColor));
+    QStyledItemDelegate::paint(painter, cell, index);
+  }
+
+private:
+  TListView* FView;
+  mutable bool FDrawRow = true;
+  mutable TColor FRowColor = clWindowText;
+};
+
+void TListColumn::SetCaption(std::string caption) {
+  FCaption = std::move(caption);
+  FView->ApplyColumns();
+}
+
+void TListColumn::SetWidth(int width) {
+  FWidth = width;
+  FView->ApplyColumns();
+}
+
+TListColumn* TListColumns::Add() {
+  FColumns.push_back(std::make_unique<TListColumn>(FView, Count()));
+  FView->ApplyColumns();
+  return FColumns.back().get();
+}
+
+void TListSubItems::SetStrings(int index, std::string text) {
+  FTexts.at(index) = std::move(text);
+  FItem->Update();
+}
+
+int TListSubItems::Add(std::string text) {
+  FTexts.push_back(std::move(text));
+  FItem->Update();
+  return Count() - 1;
+}
+
+void TListSubItems::Clear() {
+  FTexts.clear();
+  FItem->Update();
+}
+
+TListItem::TListItem(TListView* view) : FView(view) {
+  FRow = new QTreeWidgetItem;
+  FRow->setData(0, ItemRole, QVariant::fromValue(static_cast<void*>(this)));
+}
+
+TListItem::~TListItem() { delete FRow; }
+
+int TListItem::Index() const { return FView->FItems.IndexOf(this); }
+
+void TListItem::SetCaption(std::string caption) {
+  FCaption = std::move(caption);
+  Update();
+}
+
+void TListItem::SetImageIndex(int index) {
+  FImageIndex = index;
+  Update();
+}
+
+void TListItem::SetIndent(int indent) {
+  FIndent = std::max(indent, 0);
+  Update();
+}
+
+bool TListItem::Selected() const { return FRow->isSelected(); }
+
+void TListItem::SetSelected(bool selected) {
+  auto* tree = static_cast<QTreeWidget*>(FView->Widget());
+  if (selected && tree) tree->clearSelection();
+  FRow->setSelected(selected);
+}
+
+bool TListItem::Focused() const {
+  auto* tree = static_cast<QTreeWidget*>(FView->Widget());
+  return tree && tree->currentItem() == FRow;
+}
+
+void TListItem::SetFocused(bool focused) {
+  auto* tree = static_cast<QTreeWidget*>(FView->Widget());
+  if (!tree) return;
+  if (focused) {
+    tree->setCurrentItem(FRow, 0, QItemSelectionModel::NoUpdate);
+  } else if (tree->currentItem() == FRow) {
+    tree->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
+  }
+}
+
+void TListItem::MakeVisible(bool partialOK) {
+  (void)partialOK;  // a row is always scrolled wholly into view
+  if (auto* tree = static_cast<QTreeWidget*>(FView->Widget()))
+    tree->scrollToItem(FRow, QAbstractItemView::EnsureVisible);
+}
+
+TRect TListItem::DisplayRect() const {
+  auto* tree = static_cast<QTreeWidget*>(FView->Widget());
+  if (!tree) return {};
+  const QRect rect = tree->visualItemRect(FRow);
+  const QPoint topLeft = tree->viewport()->mapTo(tree, rect.topLeft());
+  return {topLeft.x(), topLeft.y(), topLeft.x() + rect.width(), topLeft.y() + rect.height()};
+}
+
+void TListItem::Delete() { FView->FItems.Delete(Index()); }
+
+void TListItem::Update() {
+  FRow->setText(0, ToQString(FCaption));
+  const int columns = std::max(FView->FColumns.Count(), FSubItems.Count() + 1);
+  for (int column = 1; column < columns; ++column) {
+    const int sub = column - 1;
+    FRow->setText(column, sub < FSubItems.Count() ? ToQString(FSubItems[sub]) : QString());
+  }
+  QIcon icon;
+  if (TImageList* images = FView->FSmallImages;
+      images && FImageIndex >= 0 && FImageIndex < images->Count()) {
+    icon = QIcon(QPixmap::fromImage(images->Image(FImageIndex).Image()));
+  }
+  FRow->setIcon(0, icon);
+}
+
+TListItems::~TListItems() { Clear(); }
+
+TListItem* TListItems::Add() {
+  auto* item = new TListItem(FView);
+  FItems.push_back(item);
+  if (auto* tree = static_cast<QTreeWidget*>(FView->Widget())) tree->addTopLevelItem(item->FRow);
+  item->Update();
+  return item;
+}
+
+void TListItems::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  TListItem* item = FItems[index];
+  FItems.erase(FItems.begin() + index);
+  delete item;
+}
+
+void TListItems::Clear() {
+  while (!FItems.empty()) Delete(Count() - 1);
+}
+
+int TListItems::IndexOf(const TListItem* item) const {
+  auto found = std::find(FItems.begin(), FItems.end(), item);
+  return found == FItems.end() ? -1 : static_cast<int>(found - FItems.begin());
+}
+
+TListView::TListView(TComponent* owner) : TWinControl(owner) {
+  auto* widget = new TListViewWidget(this);
+  widget->setRootIsDecorated(false);
+  widget->setIndentation(0);
+  widget->setUniformRowHeights(true);
+  widget->setItemsExpandable(false);
+  widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  widget->setSelectionMode(QAbstractItemView::SingleSelection);
+  widget->setSelectionBehavior(QAbstractItemView::SelectRows);
+  widget->setItemDelegate(new TListViewDelegate(this));
+  widget->setFocusPolicy(Qt::StrongFocus);
+  widget->header()->setStretchLastSection(false);
+  widget->setIconSize(QSize(16, 16));
+  SetColor(clWindow);
+  InitWidget(widget);
+  WatchEvents(widget->viewport());
+  SetBounds(0, 0, 250, 150);
+  ApplyColumns();
+  ApplyStyle();
+}
+
+TListView::~TListView() { FItems.Clear(); }
+
+void TListView::AppearanceChanged() {
+  TWinControl::AppearanceChanged();
+  if (QWidget* widget = Widget()) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, ToQColor(Color()));
+    widget->setPalette(palette);
+  }
+}
+
+void TListView::SetSmallImages(TImageList* images) {
+  FSmallImages = images;
+  if (auto* tree = static_cast<QTreeWidget*>(Widget()); tree && images)
+    tree->setIconSize(QSize(images->Width(), images->Height()));
+  for (TListItem* item : FItems.FItems) item->Update();
+}
+
+void TListView::SetRowSelect(bool rowSelect) {
+  FRowSelect = rowSelect;
+  ApplyStyle();
+}
+
+void TListView::SetHideSelection(bool hideSelection) {
+  FHideSelection = hideSelection;
+  Invalidate();
+}
+
+void TListView::SetShowColumnHeaders(bool show) {
+  FShowColumnHeaders = show;
+  ApplyStyle();
+}
+
+void TListView::SetColumnClick(bool columnClick) {
+  FColumnClick = columnClick;
+  ApplyStyle();
+}
+
+void TListView::SetBorderStyle(TBorderStyle style) {
+  FBorderStyle = style;
+  ApplyStyle();
+}
+
+void TListView::ApplyStyle() {
+  auto* tree = static_cast<QTreeWidget*>(Widget());
+  if (!tree) return;
+  tree->setAllColumnsShowFocus(FRowSelect);
+  tree->setHeaderHidden(!FShowColumnHeaders);
+  tree->header()->setSectionsClickable(FColumnClick);
+  tree->setFrameShape(FBorderStyle == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+  tree->viewport()->update();
+}
+
+void TListView::ApplyColumns() {
+  auto* tree = static_cast<QTreeWidget*>(Widget());
+  if (!tree) return;
+  tree->setColumnCount(std::max(FColumns.Count(), 1));
+  QStringList labels;
+  for (int index = 0; index < FColumns.Count(); ++index)
+    labels << ToQString(FColumns[index]->Caption());
+  tree->setHeaderLabels(labels);
+  for (int index = 0; index < FColumns.Count(); ++index)
+    tree->setColumnWidth(index, FColumns[index]->Width());
+}
+
+TListItem* TListView::ItemOfRow(QTreeWidgetItem* row) const {
+  return row ? static_cast<TListItem*>(row->data(0, ItemRole).value<void*>()) : nullptr;
+}
+
+TListItem* TListView::Selected() const {
+  for (TListItem* item : FItems.FItems) {
+    if (item->Selected()) return item;
+  }
+  return nullptr;
+}
+
+void TListView::SetSelected(TListItem* item) {
+  auto* tree = static_cast<QTreeWidget*>(Widget());
+  if (!tree) return;
+  tree->clearSelection();
+  if (item) item->FRow->setSelected(true);
+}
+
+TListItem* TListView::ItemFocused() const {
+  auto* tree = static_cast<QTreeWidget*>(Widget());
+  return tree ? ItemOfRow(tree->currentItem()) : nullptr;
+}
+
+void TListView::SetItemFocused(TListItem* item) {
+  if (item) {
+    item->SetFocused(true);
+  } else if (TListItem* focused = ItemFocused()) {
+    focused->SetFocused(false);
+  }
+}
+
+TListItem* TListView::GetItemAt(int x, int y) const {
+  auto* tree = static_cast<QTreeWidget*>(Widget());
+  if (!tree) return nullptr;
+  const QPoint point = tree->viewport()->mapFrom(tree, QPoint(x, y));
+  if (!tree->viewport()->rect().contains(point)) return nullptr;
+  return ItemOfRow(tree->itemAt(point));
+}

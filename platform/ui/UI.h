@@ -1,0 +1,22 @@
+// This file gathers the headers of the component layer.
+#pragma once
+
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TBevel.h"
+#include "platform/ui/TBitmap.h"
+#include "platform/ui/TButton.h"
+#include "platform/ui/TComponent.h"
+#include "platform/ui/TControl.h"
+#include "platform/ui/TFont.h"
+#include "platform/ui/TForm.h"
+#include "platform/ui/TImage.h"
+#include "platform/ui/TImageList.h"
+#include "platform/ui/TLabel.h"
+#include "platform/ui/TListView.h"
+#include "platform/ui/TMemo.h"
+#include "platform/ui/TPanel.h"
+#include "platform/ui/TPopupMenu.h"
+#include "platform/ui/TProgressBar.h"
+#include "platform/ui/TStatusBar.h"
+#include "platform/ui/TTimer.h"
+#include "platform/ui/UiTypes.h"

@@ -1,0 +1,99 @@
+// This file tests site-server as a real process: it serves files and stores posted logs.
+#include "platform/TrustVerifier.h"
+#include "tests/fixtures/SigningFixture.h"
+#include "tests/tools/ToolProcess.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+// Starts the server on a free port and returns the port it printed.
+int StartServer(TToolProcess& server) {
+  std::string line;
+  if (!server.ReadLine(line)) return 0;
+  std::smatch match;
+  if (!std::regex_match(line, match, std::regex(R"(Listening on http://127\.0\.0\.1:(\d+)/)")))
+    return 0;
+  return std::stoi(match[1]);
+}
+
+TEST(SiteServer, ServesTheSiteAndStoresPostedLogs) {
+  const TSigningFixture signing;
+  const std::string root = signing.PathOf("site");
+  const std::string logs = signing.PathOf("logs");
+  std::filesystem::create_directories(root + "/updates");
+  signing.WriteSignedFile(root + "/updates/setup.bin", "update program\n");
+  WriteTestFile(signing.PathOf("secret.txt"), "not for the web");
+
+  TToolProcess server({SITE_SERVER_PATH, "--root", root, "--logs", logs, "--port", "0"});
+  const int port = StartServer(server);
+  ASSERT_GT(port, 0);
+  httplib::Client client("127.0.0.1", port);
+
+  const auto file = client.Get("/updates/setup.bin");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->status, 200);
+  EXPECT_EQ(file->body, ReadTestFile(root + "/updates/setup.bin"));
+  // The served copy keeps its signature.
+  const std::string downloaded = signing.PathOf("QNL1.tmp");
+  WriteTestFile(downloaded, file->body);
+  EXPECT_EQ(VerifyFileTrust(downloaded, signing.TrustedSignersFile()), TRUST_S_OK);
+
+  for (const char* path : {"/missing.bin", "/../secret.txt", "/updates/../../secret.txt"}) {
+    SCOPED_TRACE(path);
+    const auto refused = client.Get(path);
+    ASSERT_TRUE(refused);
+    EXPECT_GE(refused->status, 400);
+  }
+
+  const std::string envelope =
+      "<QNL><SourceFile>/tmp/PXLOG.tmp</SourceFile><DestinationFile>OK_HOST_user_1225.txt"
+      "</DestinationFile><DestinationPath>logs/acme</DestinationPath><FileContents><![CDATA["
+      "line one_CRLF_line two]]></FileContents></QNL>";
+  const auto posted = client.Post("/logs/upload", envelope, "text/plain");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 200);
+  const auto hostile = client.Post(
+      "/logs/upload", "<QNL><DestinationFile>../../escape.txt</DestinationFile></QNL>", "text/plain");
+  ASSERT_TRUE(hostile);
+  EXPECT_EQ(hostile->status, 200);
+
+  EXPECT_EQ(ReadTestFile(logs + "/0001-OK_HOST_user_1225.txt"), envelope);
+  EXPECT_TRUE(std::filesystem::exists(logs + "/0002-escape.txt"));
+  EXPECT_FALSE(std::filesystem::exists(signing.PathOf("escape.txt")));
+  EXPECT_FALSE(std::filesystem::exists(root + "/escape.txt"));
+
+  std::string line;
+  std::vector<std::string> lines;
+  while (lines.size() < 2 && server.ReadLine(line)) {
+    if (line.starts_with("Stored ")) lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Stored 0001-OK_HOST_user_1225.txt",
+                                              "Stored 0002-escape.txt"}));
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(SiteServer, RefusesBadArguments) {
+  const TSigningFixture folder;
+  struct TCase {
+    std::vector<std::string> Arguments;
+    int Expected;
+  };
+  const TCase cases[] = {
+      {{SITE_SERVER_PATH}, 2},
+      {{SITE_SERVER_PATH, "--root", folder.Folder()}, 2},
+      {{SITE_SERVER_PATH, "--root", folder.Folder(), "--logs", folder.PathOf("l"), "--port", "x"}, 2},
+      {{SITE_SERVER_PATH, "--root", folder.PathOf("none"), "--logs", folder.PathOf("l")}, 1},
+  };
+  for (const TCase& testCase : cases) {
+    SCOPED_TRACE(testCase.Arguments.size());
+    std::string output;
+    EXPECT_EQ(RunTool(testCase.Arguments, output), testCase.Expected);
+  }
+}
+
+}  // namespace
