@@ -53,7 +53,11 @@ public:
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign align);
   TAnchors Anchors() const { return FAnchors; }
-  void SetAnchors(TAnchors anchors) { FAnchors = anchors; }
+  // Anchoring then starts from the current place, as after a move.
+  void SetAnchors(TAnchors anchors) {
+    FAnchors = anchors;
+    CaptureAnchors();
+  }
 
   bool Visible() const { return FVisible; }
   virtual void SetVisible(bool visible);

@@ -20,7 +20,7 @@
 //   Old Tools (top, superseded)
 //   Viewer (top, not installed)
 struct TTestSiteOptions {
-  std::string Options;             // the GENERAL Options setting, "_AUTORUN_" for example
+  std::string Options = "";        // the GENERAL Options setting, "_AUTORUN_" for example
   std::size_t WriterPadding = 0;   // bytes added to Writer's program, for a longer download
   std::chrono::milliseconds PieceDelay{0};
   bool WriterSizeKnown = true;     // FileSizeFormula gives the program's size, or 1,500 bytes
