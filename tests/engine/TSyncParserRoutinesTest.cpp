@@ -208,13 +208,6 @@ protected:
     RoutineFixture::SetUp();
     FParser.SetTransfer(&FTransfer);
     FServer.Serve("/files/Support/logo.bmp", "logo bytes");
-    // FIXME: remove this probe once the transfer object downloads in every build.
-    FServer.Serve("/probe/probe.txt", "probe");
-    FTransfer.SetParams({FServer.Host(), "probe", "probe.txt", FFolder / "probe.txt", ""});
-    FTransfer.DownloadFile();
-    if (TTemporaryFolder::ReadFile(FFolder / "probe.txt") != "probe")
-      GTEST_SKIP() << "the transfer object does not download yet";
-    FServer.Serve("/probe/probe.txt", "");
   }
 
   HttpTestServer FServer;
