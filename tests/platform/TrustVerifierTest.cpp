@@ -120,6 +120,18 @@ const TTrustCase TrustCases[] = {
                                std::string(AppendedSignatureMarker));
      },
      CRYPT_E_BAD_MSG},
+    {"DigestOfUnknownKind",
+     [](const TSigningFixture& s, const std::string& path) {
+       s.WriteSignedFile(path, Program);
+       // The SHA-256 identifier with its last arc changed names a digest nobody knows.
+       const std::string sha256("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01", 11);
+       std::string file = ReadTestFile(path);
+       for (std::size_t at = file.find(sha256); at != std::string::npos; at = file.find(sha256, at))
+         file[at + sha256.size() - 1] = '\x7f';
+       ASSERT_NE(file, ReadTestFile(path));
+       WriteTestFile(path, file);
+     },
+     TRUST_E_BAD_DIGEST},
     {"UntrustedSigner",
      [](const TSigningFixture& s, const std::string& path) {
        s.WriteSignedFile(path, Program, TTestSigner::Untrusted);
