@@ -239,6 +239,11 @@ int main(int argc, char** argv) {
     Run({"curl", "-s", "-S", "-f", "-o", target, url});
     std::filesystem::remove(target);
 
+    // What the server gives when nothing is written: it must not be what limits the two below.
+    double bestServer = 1e9;
+    for (int run = 0; run < runs; ++run)
+      bestServer = std::min(bestServer, CurlTransferSeconds(folder, url, "/dev/null"));
+
     double bestCurl = 1e9, bestOurs = 1e9;
     DownloadCount count;
     for (int run = 0; run < runs; ++run) {
@@ -255,6 +260,8 @@ int main(int argc, char** argv) {
     double curlRate = MegabytesPerSecond(bigSize, bestCurl);
     double ourRate = MegabytesPerSecond(bigSize, bestOurs);
     std::printf("256 MiB from nginx on loopback, best of %d runs:\n", runs);
+    std::printf("  nginx served:  %8.1f MB/s  (curl tool into /dev/null)\n",
+                MegabytesPerSecond(bigSize, bestServer));
     std::printf("  curl tool:     %8.1f MB/s  (its own transfer time, start and exit left out)\n",
                 curlRate);
     std::printf("  DownloadFile:  %8.1f MB/s  (%d status events, %d of them progress)\n", ourRate,
