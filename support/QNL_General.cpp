@@ -1,21 +1,89 @@
 // This file implements the maker's general routines.
 #include "support/QNL_General.h"
 
+#include "platform/MessagePump.h"
+#include "platform/NetworkIdentity.h"
+#include "platform/Process.h"
+#include "platform/FileMask.h"
+#include "platform/ShellOpen.h"
+#include "platform/TempFileName.h"
+#include "platform/TempPath.h"
+#include "platform/UrlDownload.h"
+#include "platform/VersionResource.h"
+
+#include <vector>
+
 const std::array<const char*, 10> VersionInfoKeyNames = {
-    "CompanyName",    "FileDescription",  "FileVersion", "InternalName",   "LegalCopyright",
+    "CompanyName",     "FileDescription",  "FileVersion", "InternalName",   "LegalCopyright",
     "LegalTradeMarks", "OriginalFilename", "ProductName", "ProductVersion", "Comments",
 };
 
-std::string GetVersionInfoValue(const std::string&, TVersionInfoKey) { return {}; }
+std::string GetVersionInfoValue(const std::string& fileName, TVersionInfoKey key) {
+  if (key < viCompanyName || key > viComments) return {};
+  std::uint32_t size = GetFileVersionInfoSize(fileName);
+  if (size == 0) return {};
+  std::vector<std::uint8_t> buffer(size);
+  GetFileVersionInfo(fileName, size, buffer.data());
+  // Only the U.S. English, Windows-1252 table is asked: the translation table is not consulted.
+  void* value = nullptr;
+  std::uint32_t length = 0;
+  if (!VerQueryValue(buffer.data(), std::string("\\StringFileInfo\\040904E4\\") +
+                                        VersionInfoKeyNames[key], &value, &length))
+    return {};
+  return static_cast<const char*>(value);
+}
+
 void FreeStringListObjects(TStringList& list) {
   for (int index = list.Count() - 1; index >= 0; --index) list.FreeObject(index);
   list.Clear();
 }
-std::string NewTempFileName() { return {}; }
-void DeleteTempFiles() {}
-bool DownloadURLToFile(const std::string&, const std::string&) { return false; }
+
+std::string NewTempFileName() {
+  // Without a private temporary folder there is no safe place: the empty text makes every use of
+  // the name fail rather than write into the current folder.
+  std::string folder = GetTempPath();
+  if (folder.empty()) return {};
+  return GetTempFileName(folder, TempFilePrefix);
+}
+
+void DeleteTempFiles() {
+  std::string folder = GetTempPath();
+  if (!folder.empty()) DeleteMatching(folder, TempFileMask);
+}
+
+bool DownloadURLToFile(const std::string& url, const std::string& fileName) {
+  try {
+    return SUCCEEDED(UrlDownloadToFile(url, fileName));
+  } catch (...) {
+    return false;
+  }
+}
+
 bool RunCommandLine(bool wait, const std::string& commandLine) {
   return ExecuteFile(wait, "", commandLine);
 }
-bool ExecuteFile(bool, const std::string&, const std::string&) { return false; }
-std::string GetNetworkID() { return "UnnamedDomain-UnnamedComputer-UnnamedUser"; }
+
+bool ExecuteFile(bool wait, const std::string& fileName, const std::string& commandLine) {
+  ProcessInformation process;
+  if (CreateProcess(commandLine, process)) {
+    if (wait) {
+      // A wait that fails (the program was collected elsewhere, say) ends the wait as an end
+      // would: the program was started, and waiting on could only hang the user interface.
+      while (WaitForProcess(process, 10) == TWaitResult::TimedOut) ProcessMessages();
+      ProcessMessages();
+    }
+    CloseProcess(process);
+    return true;
+  }
+  // The desktop's default action takes the file alone: parameters cannot be handed to it.
+  return ShellOpen(fileName.empty() ? commandLine : fileName);
+}
+
+std::string GetNetworkID() {
+  TNetworkIdentity identity;
+  QueryNetworkIdentity(identity);
+  if (identity.UserDomain.empty()) identity.UserDomain = "UnnamedDomain";
+  if (identity.ComputerName.empty()) identity.ComputerName = "UnnamedComputer";
+  if (identity.UserName.empty()) identity.UserName = "UnnamedUser";
+  return identity.UserDomain + "-" + identity.ComputerName + "-" + identity.UserName;
+}

@@ -1,6 +1,7 @@
 // This file declares TLoggerObj, the session logger, and Logger, its process-wide instance.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "support/TStringList.h"
@@ -47,6 +48,10 @@ private:
   int FUnsavedCount = 0;
   bool FActive = true;
 };
+
+// The time stamp of a line logged at time: the locale's short date, then a blank and the long
+// time unless the time is exactly midnight.
+std::string LogTimeStamp(const std::tm& time);
 
 // The process-wide logger: created when the library is loaded, destroyed (and so saved) when it
 // is unloaded.

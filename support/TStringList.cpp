@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "support/Exception.h"
 
 namespace {
 
@@ -62,4 +67,28 @@ std::vector<std::string> TStringList::Texts() const {
   result.reserve(FItems.size());
   for (const auto& item : FItems) result.push_back(item.Text);
   return result;
+}
+
+void TStringList::SaveToFile(const std::string& fileName) const {
+  std::FILE* file = std::fopen(fileName.c_str(), "wb");
+  if (!file)
+    throw Exception("Cannot create file \"" + fileName + "\". " + std::strerror(errno),
+                    "EFCreateError");
+  bool written = true;
+  for (const auto& item : FItems) {
+    if (std::fwrite(item.Text.data(), 1, item.Text.size(), file) != item.Text.size() ||
+        std::fwrite("\r\n", 1, 2, file) != 2) {
+      written = false;
+      break;
+    }
+  }
+  int error = errno;
+  // Buffered bytes are written by fclose, so its failure is a write failure too.
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written)
+    throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(error),
+                    "EWriteError");
 }

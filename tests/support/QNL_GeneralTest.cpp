@@ -1,0 +1,221 @@
+// This file tests the maker's general routines against real files and programs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/MessagePump.h"
+#include "platform/ModuleFileName.h"
+#include "platform/NetworkIdentity.h"
+#include "platform/TempPath.h"
+#include "platform/VersionBlock.h"
+#include "platform/VersionResource.h"
+#include "support/QNL_General.h"
+#include "tests/fixtures/ElfFile.h"
+#include "tests/fixtures/TemporaryFolder.h"
+
+namespace {
+
+std::string WriteScript(const TTemporaryFolder& folder, const std::string& name,
+                        const std::string& body) {
+  return folder.WriteFile(name, "#!/bin/sh\n" + body + "\n", 0755);
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return std::filesystem::exists(path);
+}
+
+class TCounted : public TObject {
+public:
+  TCounted(std::vector<int>& freed, int number) : FFreed(freed), FNumber(number) {}
+  ~TCounted() override { FFreed.push_back(FNumber); }
+
+private:
+  std::vector<int>& FFreed;
+  int FNumber;
+};
+
+}  // namespace
+
+TEST(GetVersionInfoValue, ReadsOurOwnBinary) {
+  const std::string self = GetModuleFileName();
+  EXPECT_EQ(GetVersionInfoValue(self, viFileVersion), "1.0.0.0");
+  EXPECT_EQ(GetVersionInfoValue(self, viProductName), "Pravex");
+  EXPECT_EQ(GetVersionInfoValue(self, viOriginalFilename), "support_tests");
+  EXPECT_EQ(GetVersionInfoValue(self, viComments), "") << "a key the block does not hold";
+  EXPECT_EQ(std::string(VersionInfoKeyNames[viLegalTradeMarks]), "LegalTradeMarks");
+}
+
+TEST(GetVersionInfoValue, OnlyTheUsEnglishWindows1252TableCounts) {
+  TTemporaryFolder folder;
+  struct Case {
+    std::uint16_t Language, CodePage;
+    const char* Expected;
+  };
+  const Case cases[] = {{0x0409, 0x04E4, "3.1.4.1"}, {0x0409, 0x04B0, ""}, {0x0407, 0x04E4, ""}};
+  for (const auto& c : cases) {
+    auto block = BuildVersionBlock({.Language = c.Language,
+                                    .CodePage = c.CodePage,
+                                    .Strings = {{"FileVersion", "3.1.4.1"}}});
+    auto image = MakeElfWithSection(VersionSectionName, block);
+    std::string file = folder.WriteFile("app", std::string(image.begin(), image.end()));
+    EXPECT_EQ(GetVersionInfoValue(file, viFileVersion), c.Expected) << std::hex << c.CodePage;
+  }
+  EXPECT_EQ(GetVersionInfoValue("/bin/sh", viFileVersion), "") << "no version block";
+  EXPECT_EQ(GetVersionInfoValue(folder / "missing", viFileVersion), "");
+}
+
+TEST(FreeStringListObjects, FreesLastToFirstThenEmpties) {
+  std::vector<int> freed;
+  TStringList list;
+  list.Add("a", std::make_unique<TCounted>(freed, 1));
+  list.Add("b");
+  list.Add("c", std::make_unique<TCounted>(freed, 3));
+  FreeStringListObjects(list);
+  EXPECT_EQ(freed, (std::vector<int>{3, 1}));
+  EXPECT_EQ(list.Count(), 0);
+
+  TStringList plain{"x", "y"};
+  FreeStringListObjects(plain);
+  EXPECT_TRUE(plain.Empty());
+}
+
+TEST(NewTempFileName, CreatesTwoDistinctEmptyFiles) {
+  TTemporaryFolder folder;
+  std::string first = NewTempFileName(), second = NewTempFileName();
+  const std::regex pattern(std::regex_replace(GetTempPath(), std::regex(R"([.^$|()\[\]{}*+?\\])"),
+                                              R"(\$&)") +
+                           R"(QNL[0-9A-F]{1,4}\.tmp)");
+  for (const auto& path : {first, second}) {
+    EXPECT_TRUE(std::regex_match(path, pattern)) << path;
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  }
+  EXPECT_NE(first, second);
+}
+
+TEST(NewTempFileName, EmptyWithoutPrivateFolder) {
+  TTemporaryFolder folder;
+  folder.WriteFile("pravex-" + std::to_string(geteuid()), "a file where the folder should be");
+  EXPECT_EQ(NewTempFileName(), "");
+}
+
+TEST(DeleteTempFiles, DeletesEveryQnlEntryOnly) {
+  TTemporaryFolder folder;
+  std::string temp = GetTempPath();
+  std::string ours = NewTempFileName();
+  for (const auto& name : {"QNL1.tmp", "QNLFFFF.tmp", "QNLlogo.bmp"})
+    std::ofstream(temp + name) << "earlier run";
+  std::ofstream(temp + "QNLRO.tmp") << "read-only";
+  std::filesystem::permissions(temp + "QNLRO.tmp", std::filesystem::perms::owner_read);
+  for (const auto& name : {"PXLOG.tmp", "PXCONFIG.tmp", "XQNL.tmp"}) std::ofstream(temp + name) << "stays";
+
+  DeleteTempFiles();
+
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(temp))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"PXLOG.tmp", "PXCONFIG.tmp", "XQNL.tmp"}));
+  EXPECT_FALSE(std::filesystem::exists(ours));
+  DeleteTempFiles();  // nothing left to match
+}
+
+TEST(DownloadURLToFile, FetchesFileUrlAndReportsFailure) {
+  TTemporaryFolder folder;
+  std::string source = folder.WriteFile("source.ini", "[GENERAL]\r\nName=1\r\n");
+  std::string target = folder / "target.tmp";
+  EXPECT_TRUE(DownloadURLToFile("file://" + source, target));
+  EXPECT_EQ(TTemporaryFolder::ReadFile(target), "[GENERAL]\r\nName=1\r\n");
+
+  EXPECT_FALSE(DownloadURLToFile("file://" + folder / "missing.ini", folder / "other.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "other.tmp"));
+  EXPECT_FALSE(DownloadURLToFile("http://127.0.0.1:1/none", folder / "other.tmp"));
+  EXPECT_FALSE(DownloadURLToFile("no scheme at all", folder / "other.tmp"));
+}
+
+TEST(ExecuteFile, WaitsWhileTheMessagePumpRuns) {
+  TTemporaryFolder folder;
+  std::string done = folder / "done";
+  std::string script = WriteScript(folder, "update.sh", "sleep 0.3\necho ok > \"$1\"\nexit 7");
+  int pumped = 0;
+  bool endedDuringPump = false;
+  SetProcessMessagesHook([&] {
+    ++pumped;
+    if (pumped == 1) endedDuringPump = std::filesystem::exists(done);
+  });
+  bool started = ExecuteFile(true, script, "\"" + script + "\" \"" + done + "\"");
+  SetProcessMessagesHook({});
+  EXPECT_TRUE(started) << "a non-zero exit code still counts as success";
+  EXPECT_TRUE(std::filesystem::exists(done)) << "returned before the program ended";
+  EXPECT_FALSE(endedDuringPump);
+  EXPECT_GE(pumped, 5);
+}
+
+TEST(ExecuteFile, WithoutWaitReturnsAtOnce) {
+  TTemporaryFolder folder;
+  std::string done = folder / "done";
+  std::string script = WriteScript(folder, "update.sh", "sleep 0.3\necho ok > \"$1\"");
+  EXPECT_TRUE(RunCommandLine(false, script + " " + done));
+  EXPECT_FALSE(std::filesystem::exists(done));
+  EXPECT_TRUE(WaitForFile(done));
+}
+
+// The shell fallback, with a stand-in xdg-open as the only program on PATH.
+class ShellFallback : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FOldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", FFolder.Path().c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", FOldPath.c_str(), 1); }
+  void WriteOpener(int exitCode) {
+    WriteScript(FFolder, "xdg-open",
+                "printf '%s|' \"$#\" \"$@\" > " + FFolder / "opened" + "\nexit " +
+                    std::to_string(exitCode));
+  }
+  std::string Opened() const { return TTemporaryFolder::ReadFile(FFolder / "opened"); }
+
+  TTemporaryFolder FFolder;
+  std::string FOldPath;
+};
+
+TEST_F(ShellFallback, RunCommandLineHandsTheWholeLineToTheShell) {
+  WriteOpener(0);
+  EXPECT_TRUE(RunCommandLine(true, "pravex-missing-program \"a b\" c"));
+  EXPECT_EQ(Opened(), "1|pravex-missing-program \"a b\" c|");
+}
+
+TEST_F(ShellFallback, ExecuteFileHandsTheFileName) {
+  WriteOpener(0);
+  EXPECT_TRUE(ExecuteFile(false, "/srv/readme.txt", "pravex-missing-program /srv/readme.txt"));
+  EXPECT_EQ(Opened(), "1|/srv/readme.txt|");
+}
+
+TEST_F(ShellFallback, FailsWhenTheShellRefusesToo) {
+  WriteOpener(3);
+  EXPECT_FALSE(RunCommandLine(true, "pravex-missing-program"));
+  std::filesystem::remove(FFolder / "xdg-open");
+  EXPECT_FALSE(RunCommandLine(false, "pravex-missing-program"));
+}
+
+TEST(GetNetworkID, JoinsDomainComputerAndUserWithDefaults) {
+  struct Reset {
+    ~Reset() { SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::None); }
+  } reset;
+  TNetworkIdentity identity;
+  ASSERT_TRUE(QueryNetworkIdentity(identity));
+  std::string domain = identity.UserDomain.empty() ? "UnnamedDomain" : identity.UserDomain;
+  EXPECT_EQ(GetNetworkID(), domain + "-" + identity.ComputerName + "-" + identity.UserName);
+
+  SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::Whole);
+  EXPECT_EQ(GetNetworkID(), "UnnamedDomain-UnnamedComputer-UnnamedUser");
+  SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::UserName);
+  EXPECT_EQ(GetNetworkID(), domain + "-" + identity.ComputerName + "-UnnamedUser");
+}
