@@ -9,8 +9,8 @@
 #include "support/TStringList.h"
 
 // One line of a section as the line rules leave it: trimmed, divided at its first "=" into a
-// name and a value (both trimmed). A line without "=" has an empty name and its whole text in
-// Text.
+// name and a value (both trimmed). A line without "=" has an empty name, HasEquals false and
+// its whole text in Value; no key lookup finds it.
 struct TMemIniLine {
   std::string Name;
   std::string Value;

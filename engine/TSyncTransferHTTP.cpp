@@ -1,23 +1,217 @@
 // This file implements TSyncTransferHTTP.
 #include "engine/TSyncTransferHTTP.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "engine/StrToInt.h"
 #include "platform/XmlHttpRequest.h"
+#include "support/Exception.h"
+#include "support/QNL_LoggerObj.h"
+
+namespace {
+
+constexpr char PathDelimiter = '/';
+
+void Log(const std::string& message) {
+  if (Logger) Logger->Log(message);
+}
+
+std::int32_t ClampToInt32(std::uint64_t value) {
+  return static_cast<std::int32_t>(
+      std::min<std::uint64_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The path part up to and including the last delimiter; empty when there is none.
+std::string ExtractFilePath(const std::string& fileName) {
+  std::size_t delimiter = fileName.rfind(PathDelimiter);
+  return delimiter == std::string::npos ? std::string() : fileName.substr(0, delimiter + 1);
+}
+
+std::string ExtractFileName(const std::string& fileName) {
+  std::size_t delimiter = fileName.rfind(PathDelimiter);
+  return delimiter == std::string::npos ? fileName : fileName.substr(delimiter + 1);
+}
+
+bool DirectoryExists(const std::string& folder) {
+  struct stat status {};
+  return !folder.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool FileExists(const std::string& fileName) {
+  struct stat status {};
+  return !fileName.empty() && stat(fileName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// The file's bytes, whole. Throws the file errors of the system's stream class.
+std::string ReadWholeFile(const std::string& fileName) {
+  int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw Exception("Cannot open file \"" + fileName + "\". " + std::strerror(errno), "EFOpenError");
+  std::string contents;
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      close(fd);
+      throw Exception("Stream read error", "EReadError");
+    }
+    if (count == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(fd);
+  return contents;
+}
+
+// A value inside an element: the markup characters are escaped so that a file name cannot end
+// the element or the envelope. Ordinary names go out unchanged.
+std::string EscapeXmlText(std::string text) {
+  ReplaceAll(text, "&", "&amp;");
+  ReplaceAll(text, "<", "&lt;");
+  ReplaceAll(text, ">", "&gt;");
+  return text;
+}
+
+// A "]]>" in the log would end the CDATA section early; it is split across two sections, which
+// a reader joins back to the same text.
+std::string EscapeCData(std::string text) {
+  ReplaceAll(text, "]]>", "]]]]><![CDATA[>");
+  return text;
+}
+
+}  // namespace
 
 TSyncTransferHTTP::TSyncTransferHTTP() = default;
+
 TSyncTransferHTTP::~TSyncTransferHTTP() = default;
 
-void TSyncTransferHTTP::SetParams(const std::vector<std::string>&) {}
-bool TSyncTransferHTTP::DownloadFile() { return true; }  // FIXME: not written yet
-bool TSyncTransferHTTP::UploadFile() { return false; }   // FIXME: not written yet
+void TSyncTransferHTTP::SetParams(const std::vector<std::string>& params) {
+  std::size_t count = params.size();
+  if (count > 0) SetHost(params[0]);
+  if (count > 1) FPath = params[1];
+  if (count > 2) FSource = params[2];
+  if (count > 3) FDestination = params[3];
+  if (count > 4) {
+    std::string text = params[4].empty() ? "0" : params[4];
+    std::int32_t size = 0;
+    if (!TryStrToInt(text, size))
+      throw Exception("'" + text + "' is not a valid integer value", "EConvertError");
+    FSize = size;
+  }
+}
+
+bool TSyncTransferHTTP::DownloadFile() {
+  std::optional<std::string> folder;
+  for (int attempts = 0;;) {
+    try {
+      DownloadAttempt(folder);
+      DoStatus(skDisconnected, "Disconnected", 0, 0);
+      return true;
+    } catch (const std::exception& error) {
+      DoStatus(skDisconnected, "Disconnected", 0, 0);
+      Log(std::string("### Error: ") + error.what());
+      ++attempts;
+      if (attempts > FRetries) {
+        Log("Failed " + std::to_string(attempts) +
+            " attempts for DownloadFile. Aborted. See log for details.");
+        throw;
+      }
+    }
+  }
+}
+
+void TSyncTransferHTTP::DownloadAttempt(std::optional<std::string>& folder) {
+  DoStatus(skConnected, "Connected", 0, 0);
+
+  // A destination with a dot names the file; without one it names the folder, and the source's
+  // file name is added. Resolved once per call, so that later attempts write to the same path.
+  if (!folder) {
+    if (FDestination.find('.') != std::string::npos) {
+      folder = ExtractFilePath(FDestination);
+    } else {
+      folder = FDestination;
+      if (FDestination.empty() || FDestination.back() != PathDelimiter) FDestination += PathDelimiter;
+      FDestination += ExtractFileName(FSource);
+    }
+  }
+
+  if (!DirectoryExists(*folder) && mkdir(folder->c_str(), 0777) != 0)
+    throw Exception("Couldn't create directory: " + *folder);
+
+  std::string url = "http://" + FHost + "/" + FPath + "/" + FSource;
+  auto onProgress = [this](const UrlDownloadProgress& report) {
+    bool cancel = false;
+    DownloadProgress(report.Progress, report.ProgressMax, report.StatusCode, report.StatusText,
+                     cancel);
+    return cancel ? E_ABORT : S_OK;
+  };
+  if (FAILED(UrlDownloadToFile(url, FDestination, onProgress, FDownloadLimits)))
+    throw Exception("Error downloading URL: " + url, "EDownloadError");
+}
+
+void TSyncTransferHTTP::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax,
+                                         unsigned statusCode, const std::string&, bool& cancel) {
+  // Read before the event: a cancel asked for while the event is handled stops the next report.
+  cancel = FCancelled && *FCancelled;
+  if (statusCode == BINDSTATUS_DOWNLOADINGDATA || statusCode == BINDSTATUS_ENDDOWNLOADDATA)
+    DoStatus(skProgress, "Active", ClampToInt32(progress), ClampToInt32(progressMax));
+}
+
+bool TSyncTransferHTTP::UploadFile() {
+  DoStatus(skConnected, "Connected", 0, 0);
+  bool result = false;
+
+  std::string contents;
+  if (FileExists(FSource)) contents = ReadWholeFile(FSource);
+  ReplaceAll(contents, "\r\n", "_CRLF_");
+  std::string body = "<QNL>";
+  body += "<SourceFile>" + EscapeXmlText(FSource) + "</SourceFile>";
+  body += "<DestinationFile>" + EscapeXmlText(FDestination) + "</DestinationFile>";
+  body += "<DestinationPath>" + EscapeXmlText(FPath) + "</DestinationPath>";
+  body += "<FileContents><![CDATA[" + EscapeCData(contents) + "]]></FileContents>";
+  body += "</QNL>";
+
+  FRequest = std::make_unique<XmlHttpRequest>();
+  auto finish = [this] {
+    FRequest.reset();
+    DoStatus(skDisconnected, "Disconnected", 0, 0);
+  };
+  try {
+    Log("POST attempt to: " + FLogServer);
+    FRequest->Open("POST", FLogServer, false);
+    FRequest->Send(body);
+    int status = FRequest->Status();
+    if (status == 200) {
+      result = true;
+      Log("Log transfer successful.");
+    } else {
+      Log("Log transfer failed with status " + std::to_string(status) + " and message " +
+          FRequest->StatusText() + ".");
+    }
+  } catch (const XmlHttpError& error) {
+    finish();
+    throw Exception(error.what(), "EOleException");
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return result;
+}
 
 void TSyncTransferHTTP::DoStatus(TSyncStatusKind kind, const std::string& text,
                                  std::int32_t value1, std::int32_t value2) {
   if (FOnStatus) FOnStatus(kind, text, value1, value2);
 }
-
-void TSyncTransferHTTP::DownloadProgress(std::uint64_t, std::uint64_t, unsigned,
-                                         const std::string&, bool& cancel) {
-  cancel = FCancelled && *FCancelled;
-}
-
-void TSyncTransferHTTP::DownloadAttempt(bool&) {}

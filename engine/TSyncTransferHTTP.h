@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,8 @@ public:
   std::int32_t Retries() const { return FRetries; }
 
 private:
-  void DownloadAttempt(bool& destinationResolved);
+  // One attempt; folder is the target folder, resolved by the first attempt of a call.
+  void DownloadAttempt(std::optional<std::string>& folder);
 
   const bool* FCancelled = nullptr;  // the owner's cancel flag; not owned
   std::string FSource;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // A file name that is not a full path refers to the Windows folder (PRAVEX_WINDIR). Section and
 // key names compare without regard to the case of the ASCII letters; the first section and the
@@ -29,3 +30,13 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
 // The path a profile file name refers to: a full path as it is, any other name inside the
 // Windows folder.
 std::string ProfileFilePath(const std::string& fileName);
+
+// The same rules on a file's text, for the functions above and for their tests.
+// The key's value as read (trimmed, one pair of enclosing quotes removed), or false when the
+// section or the key is missing.
+bool ReadProfileText(std::string_view text, std::string_view section, std::string_view key,
+                     std::string& value);
+// The text with the change made: value set (null: the key removed) in the section, or the section
+// removed when key is null. Every untouched line stays byte for byte.
+std::string ChangeProfileText(std::string_view text, std::string_view section, const char* key,
+                              const char* value);

@@ -112,15 +112,23 @@ std::int32_t VerifySignatureBlock(const TSignatureBlock& block, X509_STORE* stor
   TCertificateStackPtr signers(PKCS7_get0_signers(message.get(), nullptr, 0));
   if (!signers || sk_X509_num(signers.get()) == 0) return TRUST_E_NO_SIGNER_CERT;
 
-  // A memory BIO refuses a null buffer, which an empty content may have.
+  // A memory BIO refuses a null buffer, which an empty content may have. PKCS7_verify copies a
+  // memory BIO it is given into one of its own and loses that copy when the message names a
+  // digest it cannot set up; a pass-through filter on top keeps it from making the copy.
   static const std::uint8_t nothing = 0;
-  TBioPtr content(BIO_new_mem_buf(block.Content.empty() ? &nothing : block.Content.data(),
-                                  static_cast<int>(block.Content.size())));
-  if (!content) return TRUST_E_SYSTEM_ERROR;
+  TBioPtr content(BIO_new(BIO_f_null()));
+  BIO* memory = BIO_new_mem_buf(block.Content.empty() ? &nothing : block.Content.data(),
+                                static_cast<int>(block.Content.size()));
+  if (!content || !memory) {
+    BIO_free(memory);
+    return TRUST_E_SYSTEM_ERROR;
+  }
+  BIO_push(content.get(), memory);
   // The chain is checked below, signer by signer, so that its faults get their own codes.
-  if (PKCS7_verify(message.get(), nullptr, nullptr, content.get(), nullptr,
-                   PKCS7_BINARY | PKCS7_DETACHED | PKCS7_NOVERIFY) != 1)
-    return TRUST_E_BAD_DIGEST;
+  const int verified = PKCS7_verify(message.get(), nullptr, nullptr, content.get(), nullptr,
+                                    PKCS7_BINARY | PKCS7_DETACHED | PKCS7_NOVERIFY);
+  BIO_free_all(content.release());
+  if (verified != 1) return TRUST_E_BAD_DIGEST;
 
   for (int i = 0; i < sk_X509_num(signers.get()); ++i) {
     const std::int32_t result =

@@ -277,6 +277,11 @@ void TControl::SetAlign(TAlign align) {
   if (FParent) FParent->AlignControls(align == alNone ? nullptr : this);
 }
 
+void TControl::SetAnchors(TAnchors anchors) {
+  FAnchors = anchors;
+  CaptureAnchors();
+}
+
 void TControl::SetVisible(bool visible) {
   if (visible == FVisible) return;
   FVisible = visible;
@@ -476,14 +481,10 @@ void TWinControl::AnchorControls() {
     if (anchors.Contains(akRight)) {
       if (anchors.Contains(akLeft)) controlWidth = std::max(origin.Width + dx, 0);
       else left = origin.Left + dx;
-    } else if (!anchors.Contains(akLeft)) {
-      left = origin.Left + dx / 2;
     }
     if (anchors.Contains(akBottom)) {
       if (anchors.Contains(akTop)) controlHeight = std::max(origin.Height + dy, 0);
       else top = origin.Top + dy;
-    } else if (!anchors.Contains(akTop)) {
-      top = origin.Top + dy / 2;
     }
     control->SetBoundsCore(left, top, controlWidth, controlHeight);
   }

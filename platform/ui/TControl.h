@@ -52,8 +52,11 @@ public:
 
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign align);
+  // A control anchored right (bottom) moves with its parent's right (bottom) edge, or stretches
+  // with it when also anchored left (top); otherwise it keeps its left (top). Setting the anchors
+  // takes the current place as the one to follow from.
   TAnchors Anchors() const { return FAnchors; }
-  void SetAnchors(TAnchors anchors) { FAnchors = anchors; }
+  void SetAnchors(TAnchors anchors);
 
   bool Visible() const { return FVisible; }
   virtual void SetVisible(bool visible);
@@ -177,6 +180,9 @@ public:
   int BorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(int width);
 
+  // While align is disabled, changes only note that a layout is due; EnableAlign lays out once,
+  // by the positions then in place (the way to build a form whose aligned controls are placed
+  // by their design positions).
   // Lays the visible aligned controls out again: alTop first, then alBottom, alLeft, alRight,
   // and alClient fills what is left. Within one alignment the controls go in the order of their
   // current position: by top edge for alTop, by bottom edge (lowest first) for alBottom, by left

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -120,6 +123,18 @@ const TTrustCase TrustCases[] = {
                                std::string(AppendedSignatureMarker));
      },
      CRYPT_E_BAD_MSG},
+    {"DigestOfUnknownKind",
+     [](const TSigningFixture& s, const std::string& path) {
+       s.WriteSignedFile(path, Program);
+       // The SHA-256 identifier with its last arc changed names a digest nobody knows.
+       const std::string sha256("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01", 11);
+       std::string file = ReadTestFile(path);
+       for (std::size_t at = file.find(sha256); at != std::string::npos; at = file.find(sha256, at))
+         file[at + sha256.size() - 1] = '\x7f';
+       ASSERT_NE(file, ReadTestFile(path));
+       WriteTestFile(path, file);
+     },
+     TRUST_E_BAD_DIGEST},
     {"UntrustedSigner",
      [](const TSigningFixture& s, const std::string& path) {
        s.WriteSignedFile(path, Program, TTestSigner::Untrusted);
@@ -137,6 +152,22 @@ INSTANTIATE_TEST_SUITE_P(TrustVerifier, TrustVerifierMatrix, testing::ValuesIn(T
                          [](const testing::TestParamInfo<TTrustCase>& info) {
                            return std::string(info.param.Name);
                          });
+
+// The execution log tells the faults apart only if no two of them share a code.
+TEST(TrustVerifier, EachFaultOfTheMatrixHasItsOwnCode) {
+  const std::string faults[] = {"NoSignatureBlock", "BlockWithoutSigner",
+                                "ContentChangedAfterSigning", "TruncatedBlock",
+                                "UntrustedSigner", "ExpiredCertificate"};
+  std::set<std::int32_t> codes;
+  for (const std::string& fault : faults) {
+    const auto found = std::find_if(std::begin(TrustCases), std::end(TrustCases),
+                                    [&](const TTrustCase& c) { return c.Name == fault; });
+    ASSERT_NE(found, std::end(TrustCases)) << fault;
+    EXPECT_NE(found->Expected, TRUST_S_OK) << fault;
+    codes.insert(found->Expected);
+  }
+  EXPECT_EQ(codes.size(), std::size(faults));
+}
 
 TEST(TrustVerifier, BundleThatVouchesForNobodyTrustsNothing) {
   const TSigningFixture signing;

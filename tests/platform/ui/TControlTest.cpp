@@ -50,3 +50,154 @@ TEST(TWinControl, AlignsInFrameworkOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+struct AnchorCase {
+  const char* Name;
+  TAnchors Anchors;
+  TRect Expected;  // after the parent grows by 100 x 50 from 300 x 200
+};
+
+TEST(TWinControl, AnchoredControlsFollowTheParentEdges) {
+  const AnchorCase cases[] = {
+      {"left top stays", {akLeft, akTop}, {10, 20, 40, 60}},
+      {"right moves", {akTop, akRight}, {110, 20, 140, 60}},
+      {"left and right stretch", {akLeft, akTop, akRight}, {10, 20, 140, 60}},
+      {"bottom moves", {akLeft, akBottom}, {10, 70, 40, 110}},
+      {"all four stretch both ways", {akLeft, akTop, akRight, akBottom}, {10, 20, 140, 110}},
+      {"none stays", {}, {10, 20, 40, 60}},
+  };
+  for (const AnchorCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(10, 20, 30, 40);
+    panel->SetAnchors(test.Anchors);
+    form.SetBounds(0, 0, 400, 250);
+    EXPECT_EQ(panel->BoundsRect(), test.Expected);
+    form.SetBounds(0, 0, 300, 200);
+    EXPECT_EQ(panel->BoundsRect(), (TRect{10, 20, 40, 60}));
+  }
+}
+
+TEST(TWinControl, ControlReleasedFromItsRightAnchorStaysWhileTheParentGrows) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->SetBounds(200, 10, 75, 25);
+  button->SetAnchors({akRight, akBottom});
+  button->SetAnchors({akBottom});  // released, as fitting a form to its contents does
+  form.SetWidth(400);
+  button->SetAnchors({akRight, akBottom});
+  EXPECT_EQ(button->Left(), 200);
+  form.SetWidth(450);
+  EXPECT_EQ(button->Left(), 250);
+}
+
+TEST(TWinControl, BorderWidthAndBevelsInsetAlignedControls) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  auto* frame = new TPanel(&form);
+  frame->SetParent(&form);
+  frame->SetAlign(alClient);
+  frame->SetBevelOuter(bvNone);
+  frame->SetBorderWidth(2);
+  auto* inner = new TPanel(&form);
+  inner->SetParent(frame);
+  inner->SetAlign(alClient);
+  EXPECT_EQ(inner->BoundsRect(), (TRect{2, 2, 198, 98}));
+  frame->SetBevelOuter(bvRaised);
+  EXPECT_EQ(inner->BoundsRect(), (TRect{3, 3, 197, 97}));
+  // The client area itself is the whole panel.
+  EXPECT_EQ(frame->ClientWidth(), 200);
+}
+
+TEST(TWinControl, BottomAlignedControlsStackByPositionAndHiddenOnesTakeNoSpace) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 300);
+  auto* line = new TBevel(&form);
+  auto* footer = new TPanel(&form);
+  auto* status = new TPanel(&form);
+  form.DisableAlign();
+  for (auto [control, top, height] : {std::tuple<TControl*, int, int>{line, 220, 2},
+                                      std::tuple<TControl*, int, int>{footer, 222, 58},
+                                      std::tuple<TControl*, int, int>{status, 280, 20}}) {
+    control->SetParent(&form);
+    control->SetBounds(0, top, 200, height);
+    control->SetAlign(alBottom);
+  }
+  form.EnableAlign();
+  EXPECT_EQ(status->Top(), 280);
+  EXPECT_EQ(footer->Top(), 222);
+  EXPECT_EQ(line->Top(), 220);
+  footer->Hide();
+  EXPECT_EQ(line->Top(), 278);
+}
+
+TEST(TWinControl, ControlAlignedLaterGoesInsideTheOnesAlreadyAligned) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 300);
+  auto* header = new TPanel(&form);
+  auto* line = new TBevel(&form);
+  for (auto [control, height] :
+       {std::pair<TControl*, int>{header, 68}, std::pair<TControl*, int>{line, 2}}) {
+    control->SetParent(&form);
+    control->SetBounds(0, 100, 200, height);
+    control->SetAlign(alTop);
+  }
+  EXPECT_EQ(header->Top(), 0);
+  EXPECT_EQ(line->Top(), 68);
+}
+
+TEST(TControl, OwnVisibleFlagHoldsWhileTheParentIsHidden) {
+  TForm form(nullptr);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  auto* label = new TLabel(&form);
+  label->SetParent(panel);
+  form.Show();
+  EXPECT_TRUE(label->Showing());
+  panel->Hide();
+  EXPECT_TRUE(label->Visible());
+  EXPECT_FALSE(label->Showing());
+  label->Hide();
+  panel->Show();
+  EXPECT_FALSE(label->Visible());
+  EXPECT_FALSE(label->Showing());
+}
+
+TEST(TControl, ChildFollowsTheParentFontUntilItsOwnIsChanged) {
+  TForm form(nullptr);
+  form.Font()->SetName("Arial");
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  auto* label = new TLabel(&form);
+  label->SetParent(panel);
+  EXPECT_EQ(label->Font()->Name(), "Arial");
+  form.Font()->SetHeight(21);
+  EXPECT_EQ(label->Font()->Height(), 21);
+  label->Font()->SetStyle({fsBold});
+  EXPECT_FALSE(label->ParentFont());
+  form.Font()->SetHeight(9);
+  EXPECT_EQ(label->Font()->Height(), 21);
+  EXPECT_EQ(panel->Font()->Height(), 9);
+}
+
+TEST(TControl, ChildWithParentColorTakesTheParentColour) {
+  TForm form(nullptr);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  auto* label = new TLabel(&form);
+  label->SetParent(panel);
+  panel->SetColor(RGB(255, 255, 232));
+  EXPECT_EQ(label->Color(), RGB(255, 255, 232));
+  label->SetColor(clWhite);
+  panel->SetColor(clRed);
+  EXPECT_EQ(label->Color(), clWhite);
+}
+
+}  // namespace

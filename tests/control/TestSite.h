@@ -1,0 +1,121 @@
+// This file holds TTestSite: an update site on the loopback HTTP server with a configuration, a
+// version file, a company logo and signed update programs, for the control's end-to-end tests.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/fixtures/HttpTestServer.h"
+#include "tests/fixtures/SigningFixture.h"
+#include "tests/fixtures/TemporaryFolder.h"
+
+// The products of the site, in list order (a job before its dependents):
+//   Office Suite (top, current, one update file)
+//     Writer (dependent, stale until its program has run: its version goes from 1 to 2)
+//     Calc (dependent, current, 2,500 bytes)
+//   Old Tools (top, superseded)
+//   Viewer (top, not installed)
+struct TTestSiteOptions {
+  std::string Options = "";        // the GENERAL Options setting, "_AUTORUN_" for example
+  std::size_t WriterPadding = 0;   // bytes added to Writer's program, for a longer download
+  std::chrono::milliseconds PieceDelay{0};
+  bool WriterSizeKnown = true;     // FileSizeFormula gives the program's size, or 1,500 bytes
+};
+
+class TTestSite {
+public:
+  explicit TTestSite(TTestSiteOptions options = {}) : FOptions(std::move(options)) {
+    setenv("PRAVEX_TRUSTED_SIGNERS", FSigning.TrustedSignersFile().c_str(), 1);
+    WriterMarker = FFolder / "writer-ran";
+    StateFile = FFolder / "state.ini";
+
+    // A program that notes its run and ends before the padding and the appended signature.
+    const std::string writer = "#!/bin/sh\necho \"$0\" > \"$1\"\nexit 0\n" +
+                               std::string(FOptions.WriterPadding, '#') + "\n";
+    FSigning.WriteSignedFile(FFolder / "writer.sh", writer);
+    FSigning.WriteSignedFile(FFolder / "calc.sh", "#!/bin/sh\nexit 0\n");
+    FSigning.WriteSignedFile(FFolder / "suite.sh", "#!/bin/sh\nexit 0\n");
+    WriterBytes = static_cast<int>(std::filesystem::file_size(FFolder / "writer.sh"));
+    HttpTestAnswer program{.Body = TTemporaryFolder::ReadFile(FFolder / "writer.sh"),
+                           .PieceDelay = FOptions.PieceDelay};
+    Server.Answer("/updates/writer.sh", program);
+    Server.Serve("/updates/calc.sh", TTemporaryFolder::ReadFile(FFolder / "calc.sh"));
+    Server.Serve("/updates/suite.sh", TTemporaryFolder::ReadFile(FFolder / "suite.sh"));
+    Server.Serve("/updates/versions.txt", "[Versions]\nWriter=2\n");
+    Server.AcceptPosts("/log/post");
+
+    QImage logo(40, 30, QImage::Format_RGB32);
+    logo.fill(QColor(200, 40, 40));
+    LogoFile = FFolder / "company.logo";
+    logo.save(QString::fromStdString(LogoFile), "BMP");
+
+    Server.Serve("/site/config.ini", Configuration());
+  }
+
+  std::string ConfigUrl() const { return Server.Url("/site/config.ini"); }
+  std::string WriterSizeFormula() const {
+    return FOptions.WriterSizeKnown ? std::to_string(WriterBytes) : "1500";
+  }
+
+  std::string Configuration() const {
+    const std::string host = Server.Host();
+    return "[GENERAL]\n"
+           "CompanyName=Example Industries\n"
+           "CompanyURL=https://www.example.com/\n"
+           "CompanyLogo=" + LogoFile + "\n"
+           "FTPHost=" + host + "\n"
+           "FTPPath=updates\n"
+           "Options=" + FOptions.Options + "\n"
+           "Retries=0\n"
+           "VersionFile=http://" + host + "/updates/versions.txt\n"
+           "LogServer=http://" + host + "/log/post\n"
+           "\n[VARIABLES]\n"
+           "State=" + StateFile + "\n"
+           "WriterVersion=[GetIniValue(%State%,Writer,Version,1)]\n"
+           "\n[JOB_Suite]\n"
+           "Name=Office Suite\n"
+           "ExistFormula=1\n"
+           "StaleFormula=0\n"
+           "UPDATEFILE1=suite,suite.sh,none\n"
+           "DEPENDENT1=SUB_Writer\n"
+           "DEPENDENT2=SUB_Calc\n"
+           "\n[SUB_Writer]\n"
+           "Name=Writer\n"
+           "ExistFormula=[LessThan(0,%WriterVersion%)]\n"
+           "StaleFormula=[LessThan(%WriterVersion%,2)]\n"
+           "FileSizeFormula=" + WriterSizeFormula() + "\n"
+           "RefreshVersion=[SetIniValue(%State%,Writer,Version,2)]\n"
+           "UPDATEFILE1=writer,writer.sh,\"" + WriterMarker + "\"\n"
+           "\n[SUB_Calc]\n"
+           "Name=Calc\n"
+           "ExistFormula=1\n"
+           "StaleFormula=0\n"
+           "FileSizeFormula=2500\n"
+           "UPDATEFILE1=calc,calc.sh,none\n"
+           "\n[JOB_Old]\n"
+           "Name=Old Tools\n"
+           "ExistFormula=1\n"
+           "ExpiredFormula=1\n"
+           "UPDATEFILE1=old,old.sh,none\n"
+           "\n[JOB_Viewer]\n"
+           "Name=Viewer\n"
+           "ExistFormula=0\n"
+           "FileSizeFormula=123456\n"
+           "UPDATEFILE1=viewer,viewer.sh,none\n";
+  }
+
+  HttpTestServer Server;
+  std::string WriterMarker;
+  std::string StateFile;
+  std::string LogoFile;
+  int WriterBytes = 0;
+
+private:
+  TTestSiteOptions FOptions;
+  TTemporaryFolder FFolder{TTemporaryFolder::PointTmpDir};
+  TSigningFixture FSigning;
+};
