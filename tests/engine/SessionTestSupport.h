@@ -66,6 +66,8 @@ protected:
 
   void SetUp() override {
     ASSERT_NE(nullptr, Logger);
+    // The first line of a process brings the machine-information block; it is not the test's.
+    if (LogLines().empty()) Logger->Log("Session test begins");
     FLinesBefore = LogLines().size();
     setenv("PRAVEX_TRUSTED_SIGNERS", Signing().TrustedSignersFile().c_str(), 1);
     FServer.AcceptPosts("/log/LogServer.asp");
