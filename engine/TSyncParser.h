@@ -72,7 +72,15 @@ public:
 
 private:
   friend class TEvaluationScope;
+  friend class TDetachedEvaluation;
 
+  // The scans themselves; the public operations add one level of the bound around them.
+  std::string ExpandText(const std::string& text);
+  std::string SubstituteText(const std::string& text);
+  // The routines, each with its checked argument list.
+  std::string GetIniValue(const std::string& name, const std::vector<std::string>& arguments);
+  std::string GetRegValue(const std::vector<std::string>& arguments);
+  std::string GetURLFile(const std::vector<std::string>& arguments);
   void AddIniLookup(const std::string& line);
 
   TStringList FVariables;

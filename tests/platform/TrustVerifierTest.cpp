@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -149,6 +152,22 @@ INSTANTIATE_TEST_SUITE_P(TrustVerifier, TrustVerifierMatrix, testing::ValuesIn(T
                          [](const testing::TestParamInfo<TTrustCase>& info) {
                            return std::string(info.param.Name);
                          });
+
+// The execution log tells the faults apart only if no two of them share a code.
+TEST(TrustVerifier, EachFaultOfTheMatrixHasItsOwnCode) {
+  const std::string faults[] = {"NoSignatureBlock", "BlockWithoutSigner",
+                                "ContentChangedAfterSigning", "TruncatedBlock",
+                                "UntrustedSigner", "ExpiredCertificate"};
+  std::set<std::int32_t> codes;
+  for (const std::string& fault : faults) {
+    const auto found = std::find_if(std::begin(TrustCases), std::end(TrustCases),
+                                    [&](const TTrustCase& c) { return c.Name == fault; });
+    ASSERT_NE(found, std::end(TrustCases)) << fault;
+    EXPECT_NE(found->Expected, TRUST_S_OK) << fault;
+    codes.insert(found->Expected);
+  }
+  EXPECT_EQ(codes.size(), std::size(faults));
+}
 
 TEST(TrustVerifier, BundleThatVouchesForNobodyTrustsNothing) {
   const TSigningFixture signing;

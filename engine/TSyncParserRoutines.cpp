@@ -1,0 +1,223 @@
+// This file implements TSyncParser::RunRoutine and the eight formula routines.
+#include <sys/stat.h>
+
+#include <array>
+
+#include "engine/CommaText.h"
+#include "engine/TSyncParser.h"
+#include "engine/TSyncParserBound.h"
+#include "engine/TSyncTransferHTTP.h"
+#include "platform/AsciiCase.h"
+#include "platform/PrivateProfile.h"
+#include "platform/Registry.h"
+#include "support/Exception.h"
+#include "support/QNL_General.h"
+
+namespace {
+
+// The private-profile read takes a buffer of this size, so a value holds at most 2047 characters.
+constexpr std::uint32_t ProfileBufferSize = 2048;
+
+void RemoveTrailingBackslash(std::string& text) {
+  if (!text.empty() && text.back() == '\\') text.pop_back();
+}
+
+// The profile functions keep no cache here, but the call that flushes it is made as the routines
+// have always made it.
+void FlushProfile(const std::string& fileName) {
+  WritePrivateProfileString(nullptr, nullptr, nullptr, fileName.c_str());
+}
+
+// Raises the count error unless the list has exactly expected items.
+void CheckParamCount(const std::string& name, const std::string& call, std::size_t expected,
+                     const std::vector<std::string>& arguments) {
+  if (arguments.size() == expected) return;
+  throw Exception("Routine " + name + ": " + std::to_string(arguments.size()) +
+                  " parameters found but " + std::to_string(expected) + " expected.\r\n" + call);
+}
+
+// The argument at position index, with the list's own error when it is missing.
+const std::string& Argument(const std::vector<std::string>& arguments, std::size_t index) {
+  if (index >= arguments.size())
+    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  return arguments[index];
+}
+
+bool FileExists(const std::string& path) {
+  struct stat status{};
+  return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat status{};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Byte by byte as unsigned codes; a proper beginning is the smaller.
+bool LessThan(const std::string& left, const std::string& right) {
+  const std::size_t common = std::min(left.size(), right.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto a = static_cast<unsigned char>(left[i]);
+    const auto b = static_cast<unsigned char>(right[i]);
+    if (a != b) return a < b;
+  }
+  return left.size() < right.size();
+}
+
+enum class TRoutine {
+  GetIniValue,
+  SetIniValue,
+  GetRegValue,
+  Uppercase,
+  GetFTPFile,
+  GetURLFile,
+  Exists,
+  LessThan,
+};
+
+struct TRoutineEntry {
+  const char* Name;
+  TRoutine Routine;
+  std::size_t Arguments;  // 0 for GetFTPFile, which counts nothing
+};
+
+// In the order in which the names are compared.
+constexpr std::array<TRoutineEntry, 8> Routines = {{
+    {"GetIniValue", TRoutine::GetIniValue, 4},
+    {"SetIniValue", TRoutine::SetIniValue, 4},
+    {"GetRegValue", TRoutine::GetRegValue, 4},
+    {"Uppercase", TRoutine::Uppercase, 1},
+    {"GetFTPFile", TRoutine::GetFTPFile, 0},
+    {"GetURLFile", TRoutine::GetURLFile, 3},
+    {"Exists", TRoutine::Exists, 1},
+    {"LessThan", TRoutine::LessThan, 2},
+}};
+
+}  // namespace
+
+std::string TSyncParser::RunRoutine(const std::string& call) {
+  // The name runs to the first "(" as written; the arguments to the last ")" after it, or to
+  // the end of the call when none follows.
+  const std::size_t open = call.find('(');
+  std::string name;
+  std::string argumentText;
+  if (open != std::string::npos) {
+    name = call.substr(0, open);
+    const std::size_t close = call.rfind(')');
+    argumentText = close != std::string::npos && close > open
+                       ? call.substr(open + 1, close - open - 1)
+                       : call.substr(open + 1);
+  }
+  const std::vector<std::string> arguments = SplitCommaText(argumentText);
+
+  const TRoutineEntry* entry = nullptr;
+  for (const TRoutineEntry& candidate : Routines) {
+    if (SameTextAscii(name, candidate.Name)) {
+      entry = &candidate;
+      break;
+    }
+  }
+  if (entry == nullptr) {
+    if (!name.empty()) throw Exception("Routine not recognized: " + name);
+    throw Exception("Routine requires parenthesis (): " + call);
+  }
+  if (entry->Routine != TRoutine::GetFTPFile)
+    CheckParamCount(name, call, entry->Arguments, arguments);
+  if (FRoutineFilter && !FRoutineFilter(entry->Name))
+    throw Exception(std::string("Routine not allowed: ") + entry->Name);
+
+  switch (entry->Routine) {
+    case TRoutine::GetIniValue:
+      return GetIniValue(name, arguments);
+    case TRoutine::SetIniValue: {
+      const std::string& fileName = arguments[0];
+      if (WritePrivateProfileString(arguments[1].c_str(), arguments[2].c_str(),
+                                    arguments[3].c_str(), fileName.c_str()) == 0)
+        throw Exception("Unable to write to " + fileName);
+      FlushProfile(fileName);
+      return arguments[3];
+    }
+    case TRoutine::GetRegValue:
+      return GetRegValue(arguments);
+    case TRoutine::Uppercase:
+      return AsciiUpperCase(arguments[0]);
+    case TRoutine::GetFTPFile: {
+      // Positions are read in this order, so the first missing one is the one reported.
+      const std::string& host = Argument(arguments, 0);
+      const std::string& path = Argument(arguments, 3);
+      const std::string& file = Argument(arguments, 4);
+      return RunRoutine("GetURLFile(\"" + host + "\",\"" + path + "\",\"" + file + "\")");
+    }
+    case TRoutine::GetURLFile:
+      return GetURLFile(arguments);
+    case TRoutine::Exists: {
+      const std::string& path = arguments[0];
+      const bool found =
+          path.find('.') != std::string::npos ? FileExists(path) : DirectoryExists(path);
+      return found ? "1" : "0";
+    }
+    case TRoutine::LessThan:
+      return LessThan(arguments[0], arguments[1]) ? "1" : "0";
+  }
+  return std::string();
+}
+
+std::string TSyncParser::GetIniValue(const std::string& name,
+                                     const std::vector<std::string>& arguments) {
+  const std::string& fileName = arguments[0];
+  char buffer[ProfileBufferSize];
+  const std::uint32_t length =
+      GetPrivateProfileString(arguments[1].c_str(), arguments[2].c_str(), arguments[3].c_str(),
+                              buffer, ProfileBufferSize, fileName.c_str());
+  FlushProfile(fileName);
+  std::string value(buffer, length);
+  RemoveTrailingBackslash(value);
+
+  // Lookups in the session's temporary copies are left out of the record.
+  const std::string joined = JoinCommaText(arguments);
+  if (AsciiUpperCase(joined).find(".TMP") == std::string::npos)
+    AddIniLookup(name + " " + joined + " ==> " + value);
+  return value;
+}
+
+std::string TSyncParser::GetRegValue(const std::vector<std::string>& arguments) {
+  std::string keyPath = arguments[0] + arguments[1];
+  if (!keyPath.empty() && keyPath.front() == '\\') keyPath.erase(0, 1);
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                     KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return std::string();  // the key may not be opened for writing: not even the default
+
+  std::string value;
+  bool useDefault = false;
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  const LONG queried = RegQueryValueEx(key, arguments[2].c_str(), nullptr, &type, nullptr, &size);
+  if (queried == ERROR_FILE_NOT_FOUND) {
+    useDefault = true;
+  } else if (queried == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    std::string data(size, '\0');
+    if (RegQueryValueEx(key, arguments[2].c_str(), nullptr, &type,
+                        reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS) {
+      data.resize(std::min<std::size_t>(size, data.size()));
+      value = data.substr(0, data.find('\0'));
+      useDefault = value.empty();
+    }
+  }
+  // Any other type, or a value that cannot be read, gives the empty text without the default.
+  if (useDefault) value = arguments[3];
+  RemoveTrailingBackslash(value);
+  RegCloseKey(key);
+  return value;
+}
+
+std::string TSyncParser::GetURLFile(const std::vector<std::string>& arguments) {
+  if (FTransfer == nullptr) throw Exception("Routine GetURLFile: no transfer object is set.");
+  const std::string destination = NewTempFileName();
+  FTransfer->SetParams({arguments[0], arguments[1], arguments[2], destination, ""});
+  {
+    TDetachedEvaluation detached(*this);
+    FTransfer->DownloadFile();
+  }
+  return destination;
+}
