@@ -238,7 +238,7 @@ TListView::TListView(TComponent* owner) : TWinControl(owner) {
   widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
   widget->setSelectionMode(QAbstractItemView::SingleSelection);
   widget->setSelectionBehavior(QAbstractItemView::SelectRows);
-  // The view does not own its delegate: the widget, as its parent, frees it.
+  // The view does not own its delegate; the widget, as its parent, does.
   auto* delegate = new TListViewDelegate(this);
   delegate->setParent(widget);
   widget->setItemDelegate(delegate);

@@ -1,0 +1,223 @@
+// This file tests TSyncConfigINI: the GENERAL keys with their defaults, the variables and the
+// accessors that evaluate on every call.
+#include "engine/TSyncConfigINI.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/TSyncParser.h"
+#include "engine/TSyncTransferHTTP.h"
+#include "support/Exception.h"
+#include "tests/fixtures/HttpTestServer.h"
+#include "tests/fixtures/TemporaryFolder.h"
+
+namespace {
+
+// A configuration over a file holding text, loaded as the start-up loads it.
+struct TLoadedConfig {
+  TLoadedConfig(const TTemporaryFolder& folder, const std::string& text)
+      : Config(folder.WriteFile("PXCONFIG.tmp", text)) {
+    Config.SetParser(&Parser);
+    Config.LoadGeneral();
+    Config.LoadVariables();
+  }
+  TSyncParser Parser;
+  TSyncConfigINI Config;
+};
+
+std::string FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& error) {
+    return error.Message();
+  }
+  return "";
+}
+
+TEST(TSyncConfigINI, FindsKeysWrittenInAnyCaseWithBlanks) {
+  TTemporaryFolder folder;
+  TLoadedConfig loaded(folder, "[  general  ]\n   rETRIES   =   7   \ncompanyname = Acme = Inc\n");
+  EXPECT_EQ(loaded.Config.Retries(), 7);
+  EXPECT_EQ(loaded.Config.GetCompanyName(), "Acme = Inc");
+}
+
+TEST(TSyncConfigINI, ReadsRetriesAsAnInteger) {
+  struct TRetriesCase {
+    std::string Line;
+    std::int32_t Retries;
+  };
+  const TRetriesCase cases[] = {
+      {"Retries=5", 5},   {"Retries=0x10", 16}, {"Retries=$1f", 31}, {"Retries=0", 0},
+      {"Retries=-1", -1}, {"Retries=three", 2}, {"Retries=", 2},     {"Retries=1.5", 2},
+      {"Other=1", 2},     {"Retries=99999999999", 2},
+  };
+  for (const TRetriesCase& entry : cases) {
+    TTemporaryFolder folder;
+    TLoadedConfig loaded(folder, "[GENERAL]\n" + entry.Line + "\n");
+    EXPECT_EQ(loaded.Config.Retries(), entry.Retries) << entry.Line;
+  }
+}
+
+TEST(TSyncConfigINI, LastLinesAndLastSectionsCount) {
+  TTemporaryFolder folder;
+  TLoadedConfig loaded(folder,
+                       "[GENERAL]\nCompanyURL=first section\nFTPHost=only in the first\n"
+                       "[VARIABLES]\nHost=example.com\n"
+                       "[General]\n"
+                       "CompanyName=First\n"
+                       "CompanyName=Second\n"
+                       "; CompanyURL=commented out\n"
+                       "CompanyURL=http://x/?a=b;c\n"
+                       "FTPPath=%Host%/path\n"
+                       "SessionLogPath=Logs\\[Uppercase(acme)]\n");
+  EXPECT_EQ(loaded.Config.GetCompanyName(), "Second");
+  EXPECT_EQ(loaded.Config.GetCompanyURL(), "http://x/?a=b;c");
+  EXPECT_EQ(loaded.Config.GetFTPHost(), "");
+  EXPECT_EQ(loaded.Config.GetFTPPath(), "example.com/path");
+  EXPECT_EQ(loaded.Config.GetSessionLogPath(), "Logs\\ACME");
+}
+
+TEST(TSyncConfigINI, UrlDefaultsNeedTheirVariables) {
+  TTemporaryFolder folder;
+  TLoadedConfig bare(folder, "[GENERAL]\nCompanyName=x\n");
+  EXPECT_EQ(FailureOf([&] { bare.Config.GetLogServer(); }), "Variable not assigned: FTPrsHost");
+  EXPECT_EQ(FailureOf([&] { bare.Config.GetVersionFile(); }), "Variable not assigned: FTPrsHost");
+
+  TTemporaryFolder other;
+  TLoadedConfig defined(other, "[VARIABLES]\nFTPrsHost=updates.example.com\nFTPrsPath=acme\n");
+  EXPECT_EQ(defined.Config.GetVersionFile(),
+            "http://updates.example.com/acme/Support/QNLVersions.txt");
+  EXPECT_EQ(defined.Config.GetLogServer(), "http://updates.example.com/acme/Support/LogServer.asp");
+
+  TTemporaryFolder third;
+  TLoadedConfig given(third, "[GENERAL]\nLogServer=http://logs/post.asp\nVersionFile=v.txt\n");
+  EXPECT_EQ(given.Config.GetLogServer(), "http://logs/post.asp");
+  EXPECT_EQ(given.Config.GetVersionFile(), "v.txt");
+}
+
+TEST(TSyncConfigINI, OptionsComeBackUpperCased) {
+  struct TOptionsCase {
+    std::string Line;
+    std::string Options;
+  };
+  const TOptionsCase cases[] = {
+      {"Options=_autorun_ _logUploadOff_", "_AUTORUN_ _LOGUPLOADOFF_"},
+      {"Options=", ""},
+      {"Options=x_GENERICLOGOFF_y", "X_GENERICLOGOFF_Y"},
+      {"Options=[Uppercase(_autorun_)]\xe4", "_AUTORUN_\xe4"},
+  };
+  for (const TOptionsCase& entry : cases) {
+    TTemporaryFolder folder;
+    TLoadedConfig loaded(folder, "[GENERAL]\n" + entry.Line + "\n");
+    EXPECT_EQ(loaded.Config.GetOptions(), entry.Options) << entry.Line;
+  }
+}
+
+TEST(TSyncConfigINI, AMissingFileGivesAnEmptyConfiguration) {
+  TTemporaryFolder folder;
+  TSyncParser parser;
+  parser.Variables().Add("Old=line");
+  TSyncConfigINI config(folder / "PXCONFIG.tmp");
+  EXPECT_EQ(config.Retries(), 0);  // nothing is set before LoadGeneral
+  config.SetParser(&parser);
+  EXPECT_EQ(config.GetCompanyName(), "");
+  config.LoadGeneral();
+  config.LoadVariables();
+  EXPECT_EQ(config.Retries(), 2);
+  EXPECT_EQ(parser.Variables().Count(), 0);
+  EXPECT_EQ(config.IniFile().SectionNames().Count(), 0);
+  EXPECT_EQ(config.GetCompanyName(), "");
+  EXPECT_EQ(config.GetOptions(), "");
+  EXPECT_EQ(FailureOf([&] { TSyncConfigINI unreadable(folder.Path()); }).rfind(
+                "Cannot read the configuration file", 0),
+            0u);
+}
+
+TEST(TSyncConfigINI, LoadsAndValidatesTheVariables) {
+  TTemporaryFolder folder;
+  TLoadedConfig loaded(folder,
+                       "[VARIABLES]\n  Name  =  value = more  \nPath=%Name%\\x\nBare line\n");
+  EXPECT_EQ(loaded.Parser.Variables().Texts(),
+            (std::vector<std::string>{"Name=value = more", "Path=%Name%\\x", "Bare line"}));
+  EXPECT_EQ(loaded.Parser.Evaluate("%path%"), "value = more\\x");
+
+  const std::string duplicate = folder.WriteFile("dup.ini", "[VARIABLES]\nA=1\na=2\n");
+  TSyncParser parser;
+  TSyncConfigINI config(duplicate);
+  config.SetParser(&parser);
+  EXPECT_EQ(FailureOf([&] { config.LoadVariables(); }), "Variable duplication not allowed: A");
+  EXPECT_EQ(parser.Variables().Count(), 2);  // the list holds the section's lines
+}
+
+TEST(TSyncConfigINI, AccessorsEvaluateOnEveryCall) {
+  TTemporaryFolder folder;
+  const std::string names = folder.WriteFile("names.ini", "[N]\nCompany=One\n");
+  TLoadedConfig loaded(folder, "[GENERAL]\nCompanyName=[GetIniValue(" + names + ",N,Company,)]\n");
+  EXPECT_EQ(loaded.Config.GetCompanyName(), "One");
+  folder.WriteFile("names.ini", "[N]\nCompany=Two\n");
+  EXPECT_EQ(loaded.Config.GetCompanyName(), "Two");
+}
+
+TEST(TSyncConfigINI, CompanyLogoIsRenamedToItsBitmapName) {
+  TTemporaryFolder folder;
+  const std::string logo = folder.WriteFile("logo.gif", "image");
+  TLoadedConfig loaded(folder, "[GENERAL]\nCompanyLogo=" + logo + "\n");
+  EXPECT_EQ(loaded.Config.GetCompanyLogo(), folder / "logo.bmp");
+  EXPECT_EQ(TTemporaryFolder::ReadFile(folder / "logo.bmp"), "image");
+  EXPECT_FALSE(std::filesystem::exists(logo));
+  // The file is gone from its old name, so a second call renames nothing.
+  EXPECT_EQ(loaded.Config.GetCompanyLogo(), "");
+}
+
+TEST(TSyncConfigINI, CompanyLogoNeverReplacesAFile) {
+  TTemporaryFolder folder;
+  const std::string logo = folder.WriteFile("logo.gif", "new");
+  folder.WriteFile("logo.bmp", "old");
+  TLoadedConfig exists(folder, "[GENERAL]\nCompanyLogo=" + logo + "\n");
+  EXPECT_EQ(exists.Config.GetCompanyLogo(), "");
+  EXPECT_EQ(TTemporaryFolder::ReadFile(folder / "logo.bmp"), "old");
+  EXPECT_EQ(TTemporaryFolder::ReadFile(logo), "new");
+
+  TTemporaryFolder other;
+  TLoadedConfig empty(other, "[GENERAL]\nCompanyLogo=\n");
+  EXPECT_EQ(empty.Config.GetCompanyLogo(), "");
+  TTemporaryFolder third;
+  TLoadedConfig missing(third, "[GENERAL]\nCompanyLogo=" + third / "absent.gif" + "\n");
+  EXPECT_EQ(missing.Config.GetCompanyLogo(), "");
+  EXPECT_FALSE(std::filesystem::exists(third / "absent.bmp"));
+}
+
+TEST(TSyncConfigINI, CompanyLogoFetchedByAFormula) {
+  TTemporaryFolder folder;
+  HttpTestServer server;
+  server.Serve("/acme/Support/logo.gif", "picture");
+  TSyncTransferHTTP transfer;
+  TLoadedConfig loaded(folder, "[GENERAL]\nCompanyLogo=[GetURLFile(" + server.Host() +
+                                   ",acme/Support,logo.gif)]\n");
+  loaded.Parser.SetTransfer(&transfer);
+  const std::string first = loaded.Config.GetCompanyLogo();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(std::filesystem::path(first).extension(), ".bmp");
+  EXPECT_EQ(std::filesystem::path(first).filename().string().rfind("QNL", 0), 0u);
+  EXPECT_EQ(TTemporaryFolder::ReadFile(first), "picture");
+  // Every call fetches the logo again.
+  const std::string second = loaded.Config.GetCompanyLogo();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(server.RequestCount("/acme/Support/logo.gif"), 2);
+}
+
+TEST(TSyncConfigINI, BitmapNames) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"logo.gif", "logo.bmp"},
+      {"/tmp/QNL1A.tmp", "/tmp/QNL1A.bmp"},
+      {"/a.b/logo", "/a.b/logo.bmp"},
+      {"C:\\a.b\\logo", "C:\\a.b\\logo.bmp"},
+      {"C:logo", "C:logo.bmp"},
+      {"x.tar.gz", "x.tar.bmp"},
+      {"logo.bmp", "logo.bmp"},
+  };
+  for (const auto& [name, bitmap] : cases) EXPECT_EQ(ChangeFileExtToBmp(name), bitmap) << name;
+}
+
+}  // namespace
