@@ -11,7 +11,11 @@ function(pravex_set_common_options target)
   if(PRAVEX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
                                              -fno-sanitize-recover=undefined
-                                             -fno-omit-frame-pointer)
+                                             -fno-omit-frame-pointer
+                                             # The sanitizers' instrumentation makes GCC see
+                                             # uninitialised reads inside the C++ library's
+                                             # std::function that the normal build does not.
+                                             -Wno-maybe-uninitialized)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
 endfunction()
@@ -45,9 +49,6 @@ endfunction()
 # One GoogleTest binary per layer; every test runs offscreen so UI tests need no display.
 function(pravex_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
-  if(PRAVEX_SANITIZE)
-    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/fixtures/LeakSuppressions.cpp)
-  endif()
   pravex_add_executable(${name} SOURCES ${ARG_SOURCES}
                         LIBS ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}

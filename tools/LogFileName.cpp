@@ -1,7 +1,8 @@
 // This file implements LogFileName.
 #include "tools/LogFileName.h"
 
-#include <cstdio>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -14,6 +15,28 @@ std::string_view ElementValue(std::string_view body, std::string_view element) {
   const std::size_t end = body.find(close, valueStart);
   if (end == std::string_view::npos) return {};
   return body.substr(valueStart, end - valueStart);
+}
+
+// The engine escapes "&", "<" and ">" in the envelope's values; the predefined entities are
+// turned back into their characters, anything else is left as it is.
+std::string DecodeEntities(std::string_view value) {
+  static constexpr std::pair<std::string_view, char> Entities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string decoded;
+  while (!value.empty()) {
+    bool replaced = false;
+    for (const auto& [entity, character] : Entities) {
+      if (!value.starts_with(entity)) continue;
+      decoded += character;
+      value.remove_prefix(entity.size());
+      replaced = true;
+      break;
+    }
+    if (replaced) continue;
+    decoded += value.front();
+    value.remove_prefix(1);
+  }
+  return decoded;
 }
 
 std::string SafeSegment(std::string_view value) {
@@ -33,13 +56,18 @@ std::string SafeSegment(std::string_view value) {
 
 }  // namespace
 
-std::string LogFileName(std::string_view body, std::string_view requestPath, unsigned counter) {
+std::string LogFileName(std::string_view body, std::string_view requestPath) {
   const std::size_t query = requestPath.find('?');
   if (query != std::string_view::npos) requestPath = requestPath.substr(0, query);
-  std::string name = SafeSegment(ElementValue(body, "DestinationFile"));
+  std::string name = SafeSegment(DecodeEntities(ElementValue(body, "DestinationFile")));
   if (name.empty()) name = SafeSegment(requestPath);
   if (name.empty()) name = "log";
-  char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "%04u-", counter);
-  return prefix + name;
+  return name;
+}
+
+std::string NumberedFileName(const std::string& name, unsigned attempt) {
+  if (attempt <= 1) return name;
+  const std::size_t dot = name.rfind('.');
+  const std::size_t stemEnd = dot == std::string::npos || dot == 0 ? name.size() : dot;
+  return name.substr(0, stemEnd) + "-" + std::to_string(attempt) + name.substr(stemEnd);
 }

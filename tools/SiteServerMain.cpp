@@ -23,7 +23,8 @@ namespace {
 
 constexpr const char* Usage =
     "usage: site-server --root DIR --logs DIR [--port N] [--bind ADDRESS]\n"
-    "Serves DIR over HTTP and stores every POSTed body as a file in the logs folder.\n"
+    "Serves DIR over HTTP and stores every POSTed body as a file in the logs folder, named\n"
+    "after the envelope's DestinationFile (numbered when that name is taken).\n"
     "Port 0 (the default) picks a free port; the address defaults to 127.0.0.1.\n";
 
 // Posted logs are the maker's diagnostics, not something to grow without bound in memory.
@@ -67,7 +68,9 @@ bool WriteAll(int descriptor, const std::string& bytes) {
   return true;
 }
 
-// Stores posted bodies under new names only: an existing file is never replaced.
+// Stores each posted body under the name its envelope gives, numbered when that name is taken
+// (the generic and the customer-specific copy of a log share one name): an existing file is
+// never replaced.
 class TLogStore {
 public:
   explicit TLogStore(std::string folder) : FFolder(std::move(folder)) {}
@@ -75,8 +78,9 @@ public:
   // The stored file's name, or empty when it could not be written.
   std::string Store(const std::string& body, const std::string& requestPath) {
     const std::lock_guard lock(FMutex);
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-      const std::string name = LogFileName(body, requestPath, ++FCounter);
+    const std::string wanted = LogFileName(body, requestPath);
+    for (unsigned attempt = 1; attempt <= 10000; ++attempt) {
+      const std::string name = NumberedFileName(wanted, attempt);
       const std::string path = FFolder + "/" + name;
       const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       if (descriptor < 0 && errno == EEXIST) continue;
@@ -94,7 +98,6 @@ public:
 private:
   std::string FFolder;
   std::mutex FMutex;
-  unsigned FCounter = 0;
 };
 
 void Print(const std::string& line) {

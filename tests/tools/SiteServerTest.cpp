@@ -1,12 +1,16 @@
 // This file tests site-server as a real process: it serves files and stores posted logs.
+#include "engine/TSyncTransferHTTP.h"
 #include "platform/TrustVerifier.h"
+#include "support/QNL_General.h"
 #include "tests/fixtures/SigningFixture.h"
 #include "tests/tools/ToolProcess.h"
+#include "tools/LogFileName.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <filesystem>
+#include <iterator>
 #include <regex>
 
 namespace {
@@ -57,23 +61,64 @@ TEST(SiteServer, ServesTheSiteAndStoresPostedLogs) {
   const auto posted = client.Post("/logs/upload", envelope, "text/plain");
   ASSERT_TRUE(posted);
   EXPECT_EQ(posted->status, 200);
+  const auto again = client.Post("/logs/upload", envelope, "text/plain");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
   const auto hostile = client.Post(
       "/logs/upload", "<QNL><DestinationFile>../../escape.txt</DestinationFile></QNL>", "text/plain");
   ASSERT_TRUE(hostile);
   EXPECT_EQ(hostile->status, 200);
 
-  EXPECT_EQ(ReadTestFile(logs + "/0001-OK_HOST_user_1225.txt"), envelope);
-  EXPECT_TRUE(std::filesystem::exists(logs + "/0002-escape.txt"));
+  // A taken name is numbered, never replaced.
+  EXPECT_EQ(ReadTestFile(logs + "/OK_HOST_user_1225.txt"), envelope);
+  EXPECT_EQ(ReadTestFile(logs + "/OK_HOST_user_1225-2.txt"), envelope);
+  EXPECT_TRUE(std::filesystem::exists(logs + "/escape.txt"));
   EXPECT_FALSE(std::filesystem::exists(signing.PathOf("escape.txt")));
   EXPECT_FALSE(std::filesystem::exists(root + "/escape.txt"));
 
   std::string line;
   std::vector<std::string> lines;
-  while (lines.size() < 2 && server.ReadLine(line)) {
+  while (lines.size() < 3 && server.ReadLine(line)) {
     if (line.starts_with("Stored ")) lines.push_back(line);
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"Stored 0001-OK_HOST_user_1225.txt",
-                                              "Stored 0002-escape.txt"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Stored OK_HOST_user_1225.txt",
+                                              "Stored OK_HOST_user_1225-2.txt",
+                                              "Stored escape.txt"}));
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// The engine's own upload, as the session makes it for its generic and its customer-specific
+// destination, lands under the name the engine gave it.
+TEST(SiteServer, StoresTheEngineUploadUnderItsName) {
+  const TSigningFixture folder;
+  const std::string logs = folder.PathOf("logs");
+  std::filesystem::create_directories(folder.PathOf("site"));
+  TToolProcess server({SITE_SERVER_PATH, "--root", folder.PathOf("site"), "--logs", logs});
+  const int port = StartServer(server);
+  ASSERT_GT(port, 0);
+
+  const std::string logFile = folder.PathOf("PXLOG.tmp");
+  WriteTestFile(logFile, "first line\r\n*** Last entry before uploading above log file.\r\n");
+  const std::string name = "OK_" + GetNetworkID() + "-20261226-013000123.txt";
+  TSyncTransferHTTP transfer;
+  transfer.SetLogServer("http://127.0.0.1:" + std::to_string(port) + "/logs/upload.asp");
+  for (const char* destinationPath : {"logs/generic", "logs/acme/4711"}) {
+    transfer.SetParams({"ftp.example.org", destinationPath, logFile, name, ""});
+    EXPECT_TRUE(transfer.UploadFile()) << destinationPath;
+  }
+
+  const std::string generic = ReadTestFile(logs + "/" + name);
+  EXPECT_TRUE(generic.starts_with("<QNL><SourceFile>" + logFile + "</SourceFile><DestinationFile>" +
+                                  name + "</DestinationFile><DestinationPath>logs/generic<"))
+      << generic;
+  EXPECT_NE(generic.find("first line_CRLF_*** Last entry before uploading above log file._CRLF_"),
+            std::string::npos);
+  const std::string numbered = NumberedFileName(name, 2);
+  EXPECT_NE(ReadTestFile(logs + "/" + numbered).find("<DestinationPath>logs/acme/4711<"),
+            std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(logs),
+                          std::filesystem::directory_iterator()),
+            2);
   EXPECT_EQ(server.Stop(), 0);
 }
 
