@@ -45,9 +45,6 @@ endfunction()
 # One GoogleTest binary per layer; every test runs offscreen so UI tests need no display.
 function(pravex_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
-  if(PRAVEX_SANITIZE)
-    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/fixtures/LeakSuppressions.cpp)
-  endif()
   pravex_add_executable(${name} SOURCES ${ARG_SOURCES}
                         LIBS ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
