@@ -16,6 +16,13 @@ using ULONG = std::uint32_t;
 using INT = int;
 using UINT = unsigned int;
 using BOOL = int;
+// A C header may have defined them as macros of the same values already.
+#ifndef TRUE
+inline constexpr BOOL TRUE = 1;
+#endif
+#ifndef FALSE
+inline constexpr BOOL FALSE = 0;
+#endif
 using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
 using LCID = DWORD;

@@ -102,8 +102,12 @@ struct TOleObjectOptions {
 // extent, answers its class and misc status, leaves verbs and user types to the registry
 // (OLE_S_USEREG), and hands the two things that differ from control to control to its subclass:
 // showing itself inside a parent window, and closing. IUnknown comes from the final class.
+//
+// List it among a TComObject's interfaces (`TComObject<IPravex, TOleObjectImpl, ...>`): it is then
+// default-constructed, and the constructor of the final class sets its options.
 class TOleObjectImpl : public IOleObject {
 public:
+  TOleObjectImpl() = default;
   explicit TOleObjectImpl(TOleObjectOptions options) : FOptions(options) {}
 
   HRESULT SetClientSite(IOleClientSite* site) override;
@@ -138,6 +142,8 @@ public:
 protected:
   ~TOleObjectImpl() = default;
 
+  void SetOleObjectOptions(TOleObjectOptions options) { FOptions = options; }
+
   // parent may be nullptr (show where already placed); position in the parent's pixels.
   virtual HRESULT OnInPlaceActivate(HWND parent, const RECT* position) = 0;
   virtual HRESULT OnHide() { return S_OK; }
@@ -145,7 +151,7 @@ protected:
   virtual void OnClientSiteChanged() {}
 
 private:
-  TOleObjectOptions FOptions;
+  TOleObjectOptions FOptions{};
   TComPtr<IOleClientSite> FClientSite;
   SIZEL FExtent{0, 0};
 };

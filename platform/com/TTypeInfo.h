@@ -45,10 +45,10 @@ struct TMemberInfo {
 
 struct TTypeInfoOptions {
   IID Iid;
-  std::string Name;
-  std::string HelpString;
+  std::string Name = {};
+  std::string HelpString = {};
   bool Dual = false;  // a vtable interface callable by dispatch id too; else a dispinterface
-  std::vector<TMemberInfo> Members;
+  std::vector<TMemberInfo> Members = {};
 };
 
 // An immutable description of one dispatch interface. Names compare without regard to the case
@@ -87,9 +87,9 @@ private:
 // A coclass of a type library: what registration and the class factory need to know.
 struct TCoClassInfo {
   CLSID Clsid;
-  std::string Name;
-  std::string HelpString;
-  IID DefaultInterface;
+  std::string Name = {};
+  std::string HelpString = {};
+  IID DefaultInterface = IID_NULL;
   IID DefaultSource = IID_NULL;
 };
 
@@ -112,13 +112,13 @@ inline constexpr WORD LIBFLAG_FHIDDEN = 0x4;
 // A type library: the control's one table of its interfaces, enumerations and coclasses.
 struct TTypeLibInfo {
   GUID LibId;
-  std::string Name;
+  std::string Name = {};
   WORD MajorVersion = 1;
   WORD MinorVersion = 0;
   LCID Locale = 0;
   WORD Flags = 0;
-  std::string HelpString;
-  std::vector<const TTypeInfo*> Interfaces;  // not owned
+  std::string HelpString = {};
+  std::vector<const TTypeInfo*> Interfaces = {};  // not owned
   std::vector<TEnumInfo> Enums = {};
   std::vector<TCoClassInfo> CoClasses = {};
 
@@ -151,6 +151,17 @@ struct TArgument<T> {
     return S_OK;
   }
   T Get() { return Value; }
+};
+
+template <>
+struct TArgument<CY> {
+  CY Value{};
+  HRESULT Take(VARIANT& v) {
+    if (v.vt != VT_CY) return DISP_E_TYPEMISMATCH;
+    Value = v.cyVal;
+    return S_OK;
+  }
+  CY Get() { return Value; }
 };
 
 template <>
@@ -236,6 +247,9 @@ void StoreResult(T value, VARIANT* result) {
   } else if constexpr (std::is_same_v<T, SHORT>) {
     result->vt = VT_I2;
     result->iVal = value;
+  } else if constexpr (std::is_same_v<T, CY>) {
+    result->vt = VT_CY;
+    result->cyVal = value;
   } else {
     static_assert(sizeof(T) == 0, "no VARIANT form for this result type");
   }

@@ -1,0 +1,84 @@
+// This file implements TClassFactory and the module's table of class factories.
+#include "platform/com/ClassFactory.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/com/ComModule.h"
+#include "platform/com/ErrorInfo.h"
+
+TClassFactory::TClassFactory(CLSID clsid, TObjectCreator creator)
+    : FClsid(clsid), FCreator(std::move(creator)) {}
+
+HRESULT TClassFactory::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (iid != IID_IUnknown && iid != IID_IClassFactory) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  *object = static_cast<IClassFactory*>(this);
+  AddRef();
+  return S_OK;
+}
+
+// The first reference is the module's own; each one beyond it keeps the module loaded.
+ULONG TClassFactory::AddRef() {
+  ULONG count = ++FReferences;
+  if (count >= 2) ComModuleLock();
+  return count;
+}
+
+ULONG TClassFactory::Release() {
+  ULONG left = --FReferences;
+  if (left >= 1)
+    ComModuleUnlock();
+  else
+    delete this;
+  return left;
+}
+
+HRESULT TClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  return ComGuard(GuidToString(FClsid), [&]() -> HRESULT {
+    TComPtr<IUnknown> created = FCreator();
+    if (!created) return E_OUTOFMEMORY;
+    return created->QueryInterface(iid, object);
+  });
+}
+
+HRESULT TClassFactory::LockServer(BOOL lock) {
+  if (lock)
+    ComModuleLock();
+  else
+    ComModuleUnlock();
+  return S_OK;
+}
+
+namespace {
+
+// The module's own reference on each registered factory.
+std::vector<TClassFactory*>& Factories() {
+  static std::vector<TClassFactory*> factories;
+  return factories;
+}
+
+}  // namespace
+
+void ComRegisterClassFactory(CLSID clsid, TObjectCreator creator) {
+  Factories().push_back(new TClassFactory(clsid, std::move(creator)));
+}
+
+HRESULT ComGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  for (TClassFactory* factory : Factories())
+    if (factory->Clsid() == clsid) return factory->QueryInterface(iid, object);
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+void ComRevokeClassFactories() {
+  std::vector<TClassFactory*> factories = std::exchange(Factories(), {});
+  for (TClassFactory* factory : factories) factory->Release();
+}
