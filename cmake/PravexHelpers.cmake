@@ -11,7 +11,11 @@ function(pravex_set_common_options target)
   if(PRAVEX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
                                              -fno-sanitize-recover=undefined
-                                             -fno-omit-frame-pointer)
+                                             -fno-omit-frame-pointer
+                                             # The sanitizers' instrumentation makes GCC see
+                                             # uninitialised reads inside the C++ library's
+                                             # std::function that the normal build does not.
+                                             -Wno-maybe-uninitialized)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
 endfunction()

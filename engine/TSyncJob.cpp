@@ -58,7 +58,7 @@ bool TSyncJob::ResolveSettings() {
     FExpired = FExist && FParser->Evaluate(FExpiredFormula) == "1";
     FStale = FExist && !FExpired && FParser->Evaluate(FStaleFormula) == "1";
     std::string sizeText = FParser->Evaluate(FFileSizeFormula);
-    if (sizeText.empty()) sizeText = "0";
+    if (sizeText.empty()) sizeText.push_back('0');
     std::int32_t size = 0;
     if (!TryStrToInt(sizeText, size))
       throw Exception("'" + sizeText + "' is not a valid integer value", "EConvertError");

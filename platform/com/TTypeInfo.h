@@ -287,3 +287,34 @@ template <typename I, typename T>
 TDispatchCall DispPut(HRESULT (I::*setter)(T)) {
   return DispMethod(setter);
 }
+
+// Serves IDispatch's four methods for Interface from a table: list TDispatchImpl<IPravex> among a
+// TComObject's interfaces and implement DispatchTable() in the final class. Invoke reaches the
+// members through Interface's vtable, as a late-bound caller of a dual interface expects. No
+// ITypeInfo object is offered (GetTypeInfoCount answers 0).
+template <typename Interface>
+  requires std::is_base_of_v<IDispatch, Interface>
+class TDispatchImpl : public Interface {
+public:
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** typeInfo) override {
+    if (typeInfo) *typeInfo = nullptr;
+    return DISP_E_BADINDEX;
+  }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT nameCount, LCID, DISPID* dispIds) override {
+    return DispatchTable().GetIDsOfNames(names, nameCount, dispIds);
+  }
+  HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* argumentError) override {
+    return DispatchTable().Invoke(static_cast<Interface*>(this), dispId, flags, params, result,
+                                  exception, argumentError);
+  }
+
+protected:
+  ~TDispatchImpl() = default;
+  virtual const TTypeInfo& DispatchTable() const = 0;
+};

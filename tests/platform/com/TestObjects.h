@@ -65,7 +65,7 @@ inline const TTypeInfo& TestObjectTable() {
   return table;
 }
 
-class TTestObject final : public TComObject<ITestObject> {
+class TTestObject final : public TComObject<TDispatchImpl<ITestObject>> {
 public:
   bool FFlag = false;
   std::string FText;
@@ -100,16 +100,7 @@ public:
     return S_OK;
   }
 
-  HRESULT GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    return TestObjectTable().GetIDsOfNames(names, count, ids);
-  }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* exception, UINT* argumentError) override {
-    return TestObjectTable().Invoke(static_cast<ITestObject*>(this), id, flags, params, result,
-                                    exception, argumentError);
-  }
+  const TTypeInfo& DispatchTable() const override { return TestObjectTable(); }
 
   // The reference count, read without changing it.
   ULONG References() {
