@@ -238,7 +238,10 @@ TListView::TListView(TComponent* owner) : TWinControl(owner) {
   widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
   widget->setSelectionMode(QAbstractItemView::SingleSelection);
   widget->setSelectionBehavior(QAbstractItemView::SelectRows);
-  widget->setItemDelegate(new TListViewDelegate(this));
+  // The view does not own its delegate; the widget, as its parent, does.
+  auto* delegate = new TListViewDelegate(this);
+  delegate->setParent(widget);
+  widget->setItemDelegate(delegate);
   widget->setFocusPolicy(Qt::StrongFocus);
   widget->header()->setStretchLastSection(false);
   widget->setIconSize(QSize(16, 16));
