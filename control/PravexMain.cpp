@@ -118,6 +118,10 @@ void TPravex::CreateComponents() {
   pnlMain->SetBevelOuter(bvNone);
   pnlMain->SetBounds(0, 0, 442, 326);
   pnlMain->SetAlign(alClient);
+  // As when a designed form is loaded, the panels align their children once all are in place;
+  // aligned one by one, a bottom-aligned control would take the bottom before its lower
+  // neighbours exist.
+  pnlMain->DisableAlign();
 
   Bevel3 = Make<TBevel>(this, pnlMain, "Bevel3");
   Bevel3->SetBounds(0, 247, 442, 2);
@@ -139,12 +143,14 @@ void TPravex::CreateComponents() {
   pnlStatus->SetBevelOuter(bvNone);
   pnlStatus->SetBounds(0, 307, 442, 19);
   pnlStatus->SetAlign(alBottom);
+  pnlStatus->DisableAlign();
 
   pnlDebug = Make<TPanel>(this, pnlMain, "pnlDebug");
   pnlDebug->SetBevelOuter(bvNone);
   pnlDebug->SetVisible(false);
   pnlDebug->SetBounds(0, 70, 442, 177);
   pnlDebug->SetAlign(alClient);
+  pnlDebug->DisableAlign();
 
   pnlHeader = Make<TPanel>(this, pnlMain, "pnlHeader");
   pnlHeader->SetBevelOuter(bvNone);
@@ -156,6 +162,7 @@ void TPravex::CreateComponents() {
   pnlDetail->SetVisible(false);
   pnlDetail->SetBounds(0, 70, 442, 177);
   pnlDetail->SetAlign(alClient);
+  pnlDetail->DisableAlign();
 
   // The header: the watermark labels first, so that the company texts and logo lie over them.
   lblBackground = Make<TLabel>(this, pnlHeader, "lblBackground");
@@ -302,6 +309,8 @@ void TPravex::CreateComponents() {
 
   tiInit = Make<TTimer>(this, nullptr, "tiInit");
   tiInit->SetEnabled(false);
+
+  for (TWinControl* container : {pnlMain, pnlDetail, pnlDebug, pnlStatus}) container->EnableAlign();
 }
 
 void TPravex::Initialize() {

@@ -58,6 +58,9 @@ void TSyncConfigINI::LoadJobs(TStringList& jobs) {
 }
 
 std::unique_ptr<TSyncJob> TSyncConfigINI::LoadJob(const std::string& section) {
+  // The sections on the path from the top-level job down to this one are remembered; a
+  // DEPENDENT value that names one of them again would recurse without end, so that line adds
+  // nothing and the load goes on. A section reached again on another path is no cycle.
   std::string foldedName = AsciiUpperCase(section);
   if (FLoadingSections.contains(foldedName)) {
     Logger->Log("### Circular DEPENDENT reference to section " + section + " ignored.");

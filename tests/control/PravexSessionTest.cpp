@@ -74,7 +74,7 @@ void Start(TPravex& form, const TTestSite& site) {
 }
 
 TEST(PravexSession, StartListsValidatesAndSummarises) {
-  TTestSite site;
+  TTestSite site({.WriterPadding = 5000});
   TAnsweringBoxes boxes;
   auto form = MakeForm();
   form->SetConfigFile(site.ConfigUrl());

@@ -145,6 +145,16 @@ const TTrustCase TrustCases[] = {
        s.WriteSignedFile(path, Program, TTestSigner::Expired);
      },
      CERT_E_EXPIRED},
+    {"CertificateNotYetValid",
+     [](const TSigningFixture& s, const std::string& path) {
+       s.WriteSignedFile(path, Program, TTestSigner::NotYetValid);
+     },
+     CERT_E_EXPIRED},
+    {"CertificateNotForCodeSigning",
+     [](const TSigningFixture& s, const std::string& path) {
+       s.WriteSignedFile(path, Program, TTestSigner::WrongUsage);
+     },
+     CERT_E_WRONG_USAGE},
     {"FileMissing", [](const TSigningFixture&, const std::string&) {}, CRYPT_E_FILE_ERROR},
 };
 

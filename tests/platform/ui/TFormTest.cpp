@@ -103,20 +103,28 @@ TEST(TForm, ClosingAFormThatIsNotTheMainFormHidesIt) {
   form.Close();
   EXPECT_FALSE(form.Visible());
   EXPECT_FALSE(form.Widget()->isVisible());
-  EXPECT_FALSE(Application->Terminated());
   form.Show();
   form.Widget()->close();  // the window's own close button
   EXPECT_FALSE(form.Visible());
   EXPECT_EQ(closes, 3);
 }
 
-TEST(TForm, ClosingTheMainFormEndsTheMessageLoop) {
-  TForm form(nullptr);
-  Application->SetMainForm(&form);
-  QTimer::singleShot(0, [&] { form.Close(); });
+TEST(TForm, ClosingTheMainFormEndsTheMessageLoopAndOtherFormsDoNot) {
+  TForm main(nullptr);
+  TForm other(nullptr);
+  Application->SetMainForm(&main);
+  other.Show();
+  bool endedByOther = true;
+  QTimer::singleShot(0, [&] {
+    other.Close();
+    endedByOther = Application->Terminated();
+    main.Close();
+  });
   Application->Run();
+  EXPECT_FALSE(endedByOther);
+  EXPECT_FALSE(other.Visible());
   EXPECT_TRUE(Application->Terminated());
-  EXPECT_FALSE(form.Visible());
+  EXPECT_FALSE(main.Visible());
   Application->SetMainForm(nullptr);
 }
 
