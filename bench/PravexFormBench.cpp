@@ -37,49 +37,67 @@ double CurlSeconds(const std::string& url, const std::string& target) {
 int main() {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
   constexpr std::size_t updateBytes = 256u << 20;
+  // The machine is shared: each side runs a few times and its best run counts.
+  constexpr int rounds = 3;
 
   TTestSite site({.WriterPadding = updateBytes});
   TAnsweringBoxes boxes;
   auto form = MakeForm();
   form->SetConfigFile(site.ConfigUrl());
-  Application->Guard(form.get(), [&] { form->tiInitTimer(form->tiInit); });
-  if (!form->btnUpdate->Enabled()) {
-    std::fprintf(stderr, "the site queued nothing: %s\n",
-                 boxes.Requests.empty() ? "" : boxes.Requests.front().Text.c_str());
-    return 1;
-  }
 
   // Times the transfer phase and every progress report that the status display handles.
   Clock::time_point transferBegin, transferEnd;
   Clock::duration inProgress{};
   long progressReports = 0;
-  TSyncSession* session = form->Session();
-  TSyncStatusEvent display = session->OnStatus();
-  session->SetOnStatus([&](TSyncStatusKind kind, const std::string& text, std::int32_t index,
-                           std::int32_t count, bool& cancel, TSyncJob* job) {
-    if (kind == skTransferBegin) transferBegin = Clock::now();
-    const auto started = Clock::now();
-    display(kind, text, index, count, cancel, job);
-    if (kind == skProgress) {
-      inProgress += Clock::now() - started;
-      ++progressReports;
+  bool timing = false;
+  double formSeconds = 0;
+  for (int round = 0; round < rounds; ++round) {
+    // A fresh state makes Writer stale again; the start lists and validates anew.
+    std::filesystem::remove(site.StateFile);
+    std::filesystem::remove(site.WriterMarker);
+    Application->Guard(form.get(), [&] { form->tiInitTimer(form->tiInit); });
+    if (!form->btnUpdate->Enabled()) {
+      std::fprintf(stderr, "the site queued nothing: %s\n",
+                   boxes.Requests.empty() ? "" : boxes.Requests.front().Text.c_str());
+      return 1;
     }
-    if (kind == skTransferEnd) transferEnd = Clock::now();
-  });
-  form->btnUpdate->Click();
-  if (!boxes.Requests.empty() || !std::filesystem::exists(site.WriterMarker)) {
-    std::fprintf(stderr, "the update run failed: %s\n",
-                 boxes.Requests.empty() ? "its program did not run"
-                                        : boxes.Requests.front().Text.c_str());
-    return 1;
+    if (!timing) {
+      timing = true;
+      TSyncSession* session = form->Session();
+      TSyncStatusEvent display = session->OnStatus();
+      session->SetOnStatus([&, display](TSyncStatusKind kind, const std::string& text,
+                                        std::int32_t index, std::int32_t count, bool& cancel,
+                                        TSyncJob* job) {
+        if (kind == skTransferBegin) transferBegin = Clock::now();
+        const auto started = Clock::now();
+        display(kind, text, index, count, cancel, job);
+        if (kind == skProgress) {
+          inProgress += Clock::now() - started;
+          ++progressReports;
+        }
+        if (kind == skTransferEnd) transferEnd = Clock::now();
+      });
+    }
+    form->btnUpdate->Click();
+    if (!boxes.Requests.empty() || !std::filesystem::exists(site.WriterMarker)) {
+      std::fprintf(stderr, "the update run failed: %s\n",
+                   boxes.Requests.empty() ? "its program did not run"
+                                          : boxes.Requests.front().Text.c_str());
+      return 1;
+    }
+    const double seconds = Seconds(transferEnd - transferBegin);
+    if (round == 0 || seconds < formSeconds) formSeconds = seconds;
   }
-  const double formSeconds = Seconds(transferEnd - transferBegin);
   const double mebibytes = static_cast<double>(site.WriterBytes) / (1 << 20);
 
   const std::string url = site.Server.Url("/updates/writer.sh");
-  const double curlSeconds = CurlSeconds(url, GetTempPath() + "curl-copy.bin");
+  double curlSeconds = -1;
+  for (int round = 0; round < rounds; ++round) {
+    const double seconds = CurlSeconds(url, GetTempPath() + "curl-copy.bin");
+    if (seconds > 0 && (curlSeconds < 0 || seconds < curlSeconds)) curlSeconds = seconds;
+  }
 
-  std::printf("update file:           %.1f MiB\n", mebibytes);
+  std::printf("update file:           %.1f MiB, best of %d runs each\n", mebibytes, rounds);
   std::printf("form transfer phase:   %.3f s, %.1f MiB/s\n", formSeconds, mebibytes / formSeconds);
   if (curlSeconds > 0) {
     std::printf("curl:                  %.3f s, %.1f MiB/s\n", curlSeconds,
@@ -89,7 +107,7 @@ int main() {
   } else {
     std::printf("curl:                  not available\n");
   }
-  std::printf("progress reports:      %ld\n", progressReports);
+  std::printf("progress reports:      %ld in %d runs\n", progressReports, rounds);
   std::printf("status handler:        %.1f us per progress report (message pump included)\n",
               progressReports ? Seconds(inProgress) * 1e6 / static_cast<double>(progressReports)
                               : 0.0);

@@ -74,8 +74,8 @@ void TApplication::Initialize() {
 }
 
 void TApplication::ProcessMessages() {
-  // Deferred deletions (deleteLater) are part of the waiting work, as in the message loop.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Deferred deletions are left to Qt, which runs only those posted at this nesting level or
+  // deeper: forcing them all could free an object whose handler is still on the stack.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -48,8 +48,12 @@ public:
     Server.Serve("/updates/versions.txt", "[Versions]\nWriter=2\n");
     Server.AcceptPosts("/log/post");
 
+    // A red block in a white frame: the header draws the logo transparent, leaving out the
+    // colour of its bottom-left pixel.
     QImage logo(40, 30, QImage::Format_RGB32);
-    logo.fill(QColor(200, 40, 40));
+    logo.fill(QColor(255, 255, 255));
+    for (int y = 3; y < 27; ++y)
+      for (int x = 3; x < 37; ++x) logo.setPixelColor(x, y, QColor(200, 40, 40));
     LogoFile = FFolder / "company.logo";
     logo.save(QString::fromStdString(LogoFile), "BMP");
 

@@ -22,9 +22,13 @@ TEST(Application, ThePlatformHookRunsWaitingMessages) {
   doomed->deleteLater();
   ::ProcessMessages();
   EXPECT_EQ(posted, 1);
-  EXPECT_TRUE(deleted);
+  // A deferred deletion waits for the loop that asked for it: pumping from inside long work must
+  // not free an object whose owner may still be on the stack.
+  EXPECT_FALSE(deleted);
   ::ProcessMessages();
   EXPECT_EQ(posted, 1);
+  delete doomed;
+  EXPECT_TRUE(deleted);
 }
 
 TEST(Application, PumpingRunsHandlersInsideLongWork) {

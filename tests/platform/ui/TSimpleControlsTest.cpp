@@ -1,4 +1,4 @@
-// Tests of the simple kinds: labels, status bars, progress bars, memos, and the look that every
+// Tests of the simple kinds: labels, bevels, panels, status bars, progress bars, memos, and the look that every
 // control hands its widget (font, cursor, hint).
 #include <gtest/gtest.h>
 
@@ -10,6 +10,11 @@
 #include "platform/ui/UiQt.h"
 
 namespace {
+
+QColor ToQColorForTest(TColor color) {
+  const TColor rgb = ColorToRGB(color);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
 
 TEST(TControl, FontCursorAndHintReachTheWidget) {
   TForm form(nullptr);
@@ -120,6 +125,32 @@ TEST(TLabel, DrawsItsColourUnlessTransparentAndPlacesTheTextByAlignment) {
   EXPECT_NEAR((centre.first + centre.second) / 2, 100, 3);
   label->SetTransparent(true);
   EXPECT_EQ(RenderControl(&form).pixelColor(150, 35), QColor(255, 255, 232));
+}
+
+TEST(TBevel, ATwoPixelLoweredBoxIsAShadowLineOverALightLine) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 100, 40);
+  form.SetColor(RGB(255, 255, 232));
+  auto* line = new TBevel(&form);
+  line->SetParent(&form);
+  line->SetAlign(alTop);
+  line->SetHeight(2);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(0, 10, 100, 30);
+  panel->SetColor(RGB(136, 136, 136));
+  form.Show();
+  QImage shot = RenderControl(&form);
+  EXPECT_EQ(shot.pixelColor(50, 0), ToQColorForTest(clBtnShadow));
+  EXPECT_EQ(shot.pixelColor(50, 1), ToQColorForTest(clBtnHighlight));
+  EXPECT_EQ(shot.pixelColor(50, 5), QColor(255, 255, 232));
+  // A raised panel: light top edge, dark bottom edge, its colour inside.
+  EXPECT_EQ(shot.pixelColor(50, 10), ToQColorForTest(clBtnHighlight));
+  EXPECT_EQ(shot.pixelColor(50, 39), ToQColorForTest(clBtnShadow));
+  EXPECT_EQ(shot.pixelColor(50, 25), QColor(136, 136, 136));
+  panel->SetBevelOuter(bvNone);
+  shot = RenderControl(&form);
+  EXPECT_EQ(shot.pixelColor(50, 10), QColor(136, 136, 136));
 }
 
 TEST(TStatusBar, PanelsSitSideBySideAndTheLastReachesTheRightEdge) {

@@ -1,0 +1,32 @@
+// This file holds the library's four exports and the class factory that its loading creates.
+#include "control/Pravex.h"
+#include "platform/ModuleFileName.h"
+
+#define PRAVEX_EXPORT extern "C" [[gnu::visibility("default")]]
+
+namespace {
+
+// Runs once when the library is loaded and once when it is unloaded: the module keeps the one
+// class factory in between.
+struct TPravexModule {
+  TPravexModule() { ComRegisterClassFactory(CLSID_Pravex, CreatePravexControl); }
+  ~TPravexModule() { ComRevokeClassFactories(); }
+};
+
+const TPravexModule Module;
+
+std::string ThisLibraryPath() {
+  return GetModuleFileNameOf(reinterpret_cast<const void*>(&ThisLibraryPath));
+}
+
+}  // namespace
+
+PRAVEX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  return ComGuard(PravexProgId, [&] { return ComGetClassObject(clsid, iid, object); });
+}
+
+PRAVEX_EXPORT HRESULT DllCanUnloadNow() { return ComModuleCanUnloadNow(); }
+
+PRAVEX_EXPORT HRESULT DllRegisterServer() { return RegisterPravexServer(ThisLibraryPath()); }
+
+PRAVEX_EXPORT HRESULT DllUnregisterServer() { return UnregisterPravexServer(); }

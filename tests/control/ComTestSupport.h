@@ -1,0 +1,98 @@
+// This file holds helpers of the control's COM tests: an event sink that records what it hears,
+// late-bound calls by name, and a property bag's error log.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/com/Com.h"
+
+// The control's event interface.
+inline constexpr IID TestEventsIid = MakeGuid("34845F25-CF53-4838-B413-FC08811DA7F0");
+
+// Records every event it receives; OnEvent runs inside the control's call. Answers for the
+// event interface unless made without it.
+class TRecordingSink final : public TComObject<IDispatch> {
+public:
+  explicit TRecordingSink(bool answersEvents = true) : FAnswersEvents(answersEvents) {}
+
+  std::vector<DISPID> Events;
+  std::vector<SHORT> Keys;
+  std::function<void(DISPID dispId, DISPPARAMS* params)> OnEvent;
+  HRESULT Answer = S_OK;
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                 UINT*) override {
+    Events.push_back(dispId);
+    if (params && params->cArgs == 1 && params->rgvarg[0].vt == (VT_I2 | VT_BYREF))
+      Keys.push_back(*params->rgvarg[0].piVal);
+    if (OnEvent) OnEvent(dispId, params);
+    return Answer;
+  }
+
+  int Count(DISPID dispId) const {
+    int count = 0;
+    for (DISPID event : Events) count += event == dispId;
+    return count;
+  }
+
+protected:
+  HRESULT QueryInterfaceExtra(REFIID iid, void** object) override {
+    if (!FAnswersEvents || iid != TestEventsIid) return E_NOINTERFACE;
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+
+private:
+  bool FAnswersEvents;
+};
+
+// Keeps the names of the properties a load refused.
+class TRecordingErrorLog final : public TComObject<IErrorLog> {
+public:
+  std::vector<std::string> Names;
+  HRESULT AddError(LPCOLESTR propertyName, EXCEPINFO*) override {
+    Names.push_back(Utf16ToUtf8(propertyName));
+    return S_OK;
+  }
+};
+
+inline TComPtr<IConnectionPoint> EventPointOf(IUnknown* control) {
+  TComPtr<IConnectionPoint> point;
+  if (auto container = ComQuery<IConnectionPointContainer>(control))
+    container->FindConnectionPoint(TestEventsIid, point.Out());
+  return point;
+}
+
+inline DISPID DispIdOf(IDispatch* object, const std::string& name) {
+  std::u16string wide = Utf8ToUtf16(name);
+  LPOLESTR names[] = {wide.data()};
+  DISPID dispId = DISPID_UNKNOWN;
+  object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispId);
+  return dispId;
+}
+
+// A late-bound put of value to the named property, as a page script assigns it.
+inline HRESULT PutByName(IDispatch* object, const std::string& name, VARIANT& value) {
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS params{&value, &named, 1, 1};
+  return object->Invoke(DispIdOf(object, name), IID_NULL, LOCALE_USER_DEFAULT,
+                        DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+}
+
+// A late-bound get; the result's type is VT_EMPTY when the get failed.
+inline TVariant GetByName(IDispatch* object, const std::string& name) {
+  TVariant result;
+  DISPPARAMS params{nullptr, nullptr, 0, 0};
+  object->Invoke(DispIdOf(object, name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                 &params, result.Out(), nullptr, nullptr);
+  return result;
+}
