@@ -33,7 +33,7 @@ int IndexOfVariable(const TStringList& list, const std::string& name);
 class TSyncParser {
 public:
   static constexpr int MaxEvaluationDepth = 200;
-  static constexpr std::int64_t MaxEvaluationWork = 64 * 1024 * 1024;
+  static constexpr std::int64_t MaxEvaluationWork = 16 * 1024 * 1024;
 
   // Called with the routine's name before a routine runs; returning false refuses the call
   // with "Routine not allowed: %s". Without a filter every routine runs. Lets the fuzz harness
