@@ -161,8 +161,11 @@ void TSyncSession::TransferStatus(TSyncStatusKind kind, const std::string& text,
 }
 
 bool TSyncSession::HasOption(const std::string& word) {
-  if (!FConfig || word.empty()) return false;
-  return FConfig->GetOptions().find(AsciiUpperCase(word)) != std::string::npos;
+  if (!FConfig) return false;
+  // The options are evaluated on every test, also for an empty word, so a formula that fails
+  // fails every test alike.
+  const std::string options = FConfig->GetOptions();
+  return !word.empty() && options.find(AsciiUpperCase(word)) != std::string::npos;
 }
 
 std::string TSyncSession::GetClientID() const { return GetNetworkID(); }

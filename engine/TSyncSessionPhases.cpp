@@ -157,6 +157,8 @@ void TSyncSession::ExecuteJob(TSyncJob* job) {
       const std::string path = file->GetLocalPath();
       const std::int32_t trust = VerifyFileTrust(path);
       if (trust != TRUST_S_OK) {
+        // The reason goes into the log before the failure line: a refused file and a program
+        // that could not be started look alike otherwise.
         Logger->Log("### Signature not verified: " + TrustResultText(trust));
         job->FError = true;
         Logger->Log("Execution FAILED!");

@@ -198,6 +198,14 @@ TEST(PravexSession, UpdateRunDownloadsRunsAndFinishes) {
   EXPECT_FALSE(form->pnlDetail->Visible());
   EXPECT_GE(form->memLog->Lines()->Count(), static_cast<int>(LogLines().size()));
   Screenshot(*form, "4-log");
+  // Opened again, the view shows a fresh copy of the log, not a second one.
+  form->miDebug->Click();
+  int shownTransfers = 0;
+  for (int i = 0; i < form->memLog->Lines()->Count(); ++i)
+    if (form->memLog->Lines()->Strings(i).find(">>> JobsTransfer Begin") != std::string::npos)
+      ++shownTransfers;
+  EXPECT_GE(shownTransfers, 1);
+  EXPECT_EQ(shownTransfers, LogCount(">>> JobsTransfer Begin"));
 }
 
 TEST(PravexSession, CancelAnsweredNoThenYesDuringTheTransfer) {

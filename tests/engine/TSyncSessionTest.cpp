@@ -324,6 +324,19 @@ TEST_F(Settings, HasOptionIsASubstringTestWithoutCase) {
   for (const auto& [word, found] : cases) EXPECT_EQ(FSession->HasOption(word), found) << word;
 }
 
+TEST_F(Settings, HasOptionEvaluatesTheOptionsForEveryWord) {
+  CreateSession(Configuration("Options=%Missing%\r\n", ""));
+  FSession->Startup();
+  for (const char* word : {"_AUTORUN_", ""})
+    EXPECT_THROW(
+        try { FSession->HasOption(word); } catch (const std::exception& error) {
+          EXPECT_STREQ(error.what(), "Variable not assigned: Missing");
+          throw;
+        },
+        std::exception)
+        << word;
+}
+
 TEST_F(Settings, WithoutHandlerTheSessionWorksTheSame) {
   CreateSession(Configuration("", OneJob));
   FSession->SetOnStatus(nullptr);
