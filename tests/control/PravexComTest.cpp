@@ -11,6 +11,7 @@
 
 #include "control/Pravex.h"
 #include "control/PravexMain.h"
+#include "support/QNL_LoggerObj.h"
 #include "tests/control/ComTestSupport.h"
 
 namespace {
@@ -41,6 +42,15 @@ std::size_t VtableSlot(Member member) {
   std::uintptr_t offset = 0;
   std::memcpy(&offset, &member, sizeof offset);
   return (offset - 1) / sizeof(void*);
+}
+
+// How many times the log has recorded the beginning of a session's shutdown.
+int ShutDownLines() {
+  TStringList lines;
+  Logger->GetLines(lines, false);
+  int count = 0;
+  for (const std::string& line : lines.Texts()) count += line.find(">>> ShutDown Begin") != std::string::npos;
+  return count;
 }
 
 constexpr auto G = TMemberKind::PropertyGet;
@@ -381,15 +391,22 @@ TEST_F(PravexControl, CloseRaisesOnDestroyOnceBeforeTheSessionIsFreed) {
   auto point = EventPointOf(Control.Get());
   auto sink = MakeComObject<TRecordingSink>();
   bool sessionAtDestroy = false;
+  int shutDownLinesAtDestroy = -1;
   sink->OnEvent = [&](DISPID dispId, DISPPARAMS*) {
-    if (dispId == DISPID_PravexEvents_OnDestroy) sessionAtDestroy = Form().Session() != nullptr;
+    if (dispId != DISPID_PravexEvents_OnDestroy) return;
+    sessionAtDestroy = Form().Session() != nullptr;
+    shutDownLinesAtDestroy = ShutDownLines();
   };
+  const int shutDownLinesBefore = ShutDownLines();
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
   auto ole = ComQuery<IOleObject>(Control.Get());
   ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
   EXPECT_EQ(sink->Count(DISPID_PravexEvents_OnDestroy), 1);
   EXPECT_TRUE(sessionAtDestroy);
+  // The shutdown began only after the host had heard the event.
+  EXPECT_EQ(shutDownLinesAtDestroy, shutDownLinesBefore);
+  EXPECT_EQ(ShutDownLines(), shutDownLinesBefore + 1);
   EXPECT_EQ(Form().Session(), nullptr);
   ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
   EXPECT_EQ(sink->Count(DISPID_PravexEvents_OnDestroy), 1);
@@ -421,7 +438,9 @@ TEST_F(PravexControl, EmbeddingMiscStatusSafetyAndPages) {
   ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, &parent, &position), S_OK);
   EXPECT_EQ(Form().Widget()->parentWidget(), &parent);
   EXPECT_TRUE(Form().Visible());
+  // Closed without a sink, the session is freed all the same.
   ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
+  EXPECT_EQ(Form().Session(), nullptr);
   EXPECT_EQ(Form().Widget()->parentWidget(), nullptr);
 
   auto safety = ComQuery<IObjectSafety>(Control.Get());
