@@ -239,6 +239,37 @@ TEST_F(UrlRoutineFixture, GetURLFileFetchesIntoANewTemporaryFile) {
   EXPECT_EQ(FParser.IniLookups().Count(), 0);
 }
 
+// A command run from the message pump while a download waits may evaluate a formula of its own;
+// that evaluation starts afresh instead of counting against the one that waits.
+TEST_F(UrlRoutineFixture, AnEvaluationDuringADownloadHasTheWholeBound) {
+  // The longest chain of references that evaluates on its own.
+  TStringList& variables = FParser.Variables();
+  int links = 0;
+  for (;; ++links) {
+    variables = TStringList{};
+    for (int i = 0; i < links; ++i)
+      variables.Add("C" + std::to_string(i) + "=%C" + std::to_string(i + 1) + "%");
+    variables.Add("C" + std::to_string(links) + "=end");
+    if (Outcome(FParser, "%C0%") != "end") break;
+  }
+  --links;
+  ASSERT_GT(links, 100);
+  variables = TStringList{};
+  for (int i = 0; i < links; ++i)
+    variables.Add("C" + std::to_string(i) + "=%C" + std::to_string(i + 1) + "%");
+  variables.Add("C" + std::to_string(links) + "=end");
+
+  std::vector<std::string> nested;
+  FTransfer.SetOnStatus([&](TSyncStatusKind, const std::string&, std::int32_t, std::int32_t) {
+    if (nested.empty()) nested.push_back(Outcome(FParser, "%C0%"));
+  });
+  const std::string path =
+      FParser.Evaluate("[GetURLFile(" + FServer.Host() + ",files/Support,logo.bmp)]");
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(nested[0], "end");
+  EXPECT_EQ(TTemporaryFolder::ReadFile(path), "logo bytes");
+}
+
 TEST_F(UrlRoutineFixture, FailuresOfTheFetchRoutines) {
   FServer.Fail("/files/missing.txt", 404);
   const std::string failure =
