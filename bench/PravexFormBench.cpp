@@ -38,7 +38,7 @@ int main() {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
   constexpr std::size_t updateBytes = 256u << 20;
   // The machine is shared: each side runs a few times and its best run counts.
-  constexpr int rounds = 3;
+  constexpr int rounds = 5;
 
   TTestSite site({.WriterPadding = updateBytes});
   TAnsweringBoxes boxes;
