@@ -126,7 +126,7 @@ TEST(PravexSession, StartListsValidatesAndSummarises) {
 }
 
 TEST(PravexSession, UpdateRunDownloadsRunsAndFinishes) {
-  TTestSite site({.WriterPadding = 3'000'000, .PieceDelay = std::chrono::milliseconds(5)});
+  TTestSite site({.WriterPadding = 3'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
   TAnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
@@ -209,7 +209,7 @@ TEST(PravexSession, UpdateRunDownloadsRunsAndFinishes) {
 }
 
 TEST(PravexSession, CancelAnsweredNoThenYesDuringTheTransfer) {
-  TTestSite site({.WriterPadding = 2'000'000, .PieceDelay = std::chrono::milliseconds(5)});
+  TTestSite site({.WriterPadding = 2'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
   TAnsweringBoxes boxes;
   boxes.Answer({IDNO, IDYES});
   auto form = MakeForm();
@@ -388,7 +388,7 @@ TEST(PravexSession, LaterStartsRebuildFromTheFirstConfiguration) {
 }
 
 TEST(PravexSession, FreeingTheSessionInsideAPhaseWaitsForThePhase) {
-  TTestSite site({.WriterPadding = 1'000'000, .PieceDelay = std::chrono::milliseconds(5)});
+  TTestSite site({.WriterPadding = 1'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
   TAnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
@@ -413,7 +413,7 @@ TEST(PravexSession, FreeingTheSessionInsideAPhaseWaitsForThePhase) {
 }
 
 TEST(PravexSession, RequestsDuringARunAreRefusedOrDeferred) {
-  TTestSite site({.WriterPadding = 1'000'000, .PieceDelay = std::chrono::milliseconds(5)});
+  TTestSite site({.WriterPadding = 1'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
   TAnsweringBoxes boxes;
   auto form = MakeForm();
   form->SetConfigFile(site.ConfigUrl());

@@ -22,7 +22,7 @@
 struct TTestSiteOptions {
   std::string Options = "";        // the GENERAL Options setting, "_AUTORUN_" for example
   std::size_t WriterPadding = 0;   // bytes added to Writer's program, for a longer download
-  std::chrono::milliseconds PieceDelay{0};
+  std::chrono::milliseconds ChunkDelay{0};  // pause between 64 KiB chunks of it
   bool WriterSizeKnown = true;     // FileSizeFormula gives the program's size, or 1,500 bytes
 };
 
@@ -41,7 +41,7 @@ public:
     FSigning.WriteSignedFile(FFolder / "suite.sh", "#!/bin/sh\nexit 0\n");
     WriterBytes = static_cast<int>(std::filesystem::file_size(FFolder / "writer.sh"));
     HttpTestAnswer program{.Body = TTemporaryFolder::ReadFile(FFolder / "writer.sh"),
-                           .PieceDelay = FOptions.PieceDelay};
+                           .PieceDelay = FOptions.ChunkDelay};
     Server.Answer("/updates/writer.sh", program);
     Server.Serve("/updates/calc.sh", TTemporaryFolder::ReadFile(FFolder / "calc.sh"));
     Server.Serve("/updates/suite.sh", TTemporaryFolder::ReadFile(FFolder / "suite.sh"));

@@ -150,6 +150,16 @@ TEST(TSyncConfigINI, LoadsAndValidatesTheVariables) {
   EXPECT_EQ(parser.Variables().Count(), 2);  // the list holds the section's lines
 }
 
+TEST(TSyncConfigINI, LoadingEvaluatesNothingAndAccessorsPassFailuresOn) {
+  TTemporaryFolder folder;
+  TLoadedConfig loaded(folder, "[GENERAL]\nCompanyName=%Undefined%\nCompanyURL=[Nope(x)]\n"
+                               "ProgressAVI=[Nope()]\nUnattended=maybe\n");
+  EXPECT_EQ(FailureOf([&] { loaded.Config.GetCompanyName(); }),
+            "Variable not assigned: Undefined");
+  EXPECT_EQ(FailureOf([&] { loaded.Config.GetCompanyURL(); }), "Routine not recognized: Nope");
+  EXPECT_EQ(loaded.Config.Retries(), 2);
+}
+
 TEST(TSyncConfigINI, AccessorsEvaluateOnEveryCall) {
   TTemporaryFolder folder;
   const std::string names = folder.WriteFile("names.ini", "[N]\nCompany=One\n");

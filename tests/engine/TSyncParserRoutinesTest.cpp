@@ -187,6 +187,7 @@ TEST_F(RoutineFixture, GetRegValueReadsBelowTheMachineKey) {
       {"[GetRegValue(SOFTWARE\\Maker\\App,,Expand,x)]", "zed\\bin"},
       {"[GetRegValue(SOFTWARE\\Maker\\App,,Number,dflt)]", ""},
       {"[GetRegValue(SOFTWARE\\Maker\\New,,Value,made)]", "made"},
+      {"[GetRegValue(,,Missing,root)]", "root"},  // the machine key itself
       {"[GetRegValue(a,b,c)]",
        "!Routine GetRegValue: 3 parameters found but 4 expected.\r\nGetRegValue(a,b,c)"},
   });
