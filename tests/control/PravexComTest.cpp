@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "control/PravexMain.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/control/ComTestSupport.h"
+#include "tests/control/FormTestSupport.h"
 
 namespace {
 
@@ -212,6 +214,22 @@ TEST_F(PravexControl, ConfigFileIsEmptyUntilPutAndThePutOnlyEnablesTheTimer) {
   EXPECT_EQ(Form().tiInit->Interval(), 1000);
   ASSERT_NE(Form().Session(), nullptr);
   EXPECT_EQ(Form().Session()->ConfigFile(), "");
+}
+
+TEST_F(PravexControl, TwoPutsWithinOneSecondStartOnceWithTheSecondText) {
+  TAnsweringBoxes boxes;  // the unreachable configuration ends the start with an error box
+  TBstr first("http://127.0.0.1:9/first.ini");
+  TBstr second("http://127.0.0.1:9/second.ini");
+  ASSERT_EQ(Pravex->put_ConfigFile(first.Get()), S_OK);
+  PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_EQ(Pravex->put_ConfigFile(second.Get()), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !Form().Session()->ConfigFile().empty(); }));
+  EXPECT_EQ(Form().Session()->ConfigFile(), "http://127.0.0.1:9/second.ini");
+  EXPECT_FALSE(Form().tiInit->Enabled());
+  // One start only: one error box, and no tick is pending.
+  PumpUntil([] { return false; }, std::chrono::milliseconds(1300));
+  ASSERT_EQ(boxes.Requests.size(), 1u);
+  EXPECT_EQ(boxes.Requests[0].Caption, "Error");
 }
 
 TEST_F(PravexControl, NumbersEnumerationsAndColourPassThrough) {
