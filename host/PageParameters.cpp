@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/Utf16.h"
+
 namespace {
 
 bool SameText(std::string_view left, std::string_view right) {
@@ -13,25 +15,6 @@ bool SameText(std::string_view left, std::string_view right) {
         std::tolower(static_cast<unsigned char>(right[i])))
       return false;
   return true;
-}
-
-void AppendUtf8(std::string& text, std::uint32_t code) {
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (code >> 18));
-    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 std::string DecodeReferences(std::string_view text) {
@@ -73,6 +56,8 @@ std::string DecodeReferences(std::string_view text) {
         code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
       }
       if (valid) {
+        // A reference to nothing, to a surrogate or beyond Unicode stands for U+FFFD.
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
         AppendUtf8(decoded, code);
         known = true;
       }

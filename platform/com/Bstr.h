@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Utf16.h"
 #include "platform/com/ComTypes.h"
 
 // A BSTR points at the first character; the 32-bit byte length of the text sits in the four bytes
@@ -23,10 +24,8 @@ INT SysReAllocString(BSTR* target, const OLECHAR* text);
 UINT SysStringLen(BSTR text);
 UINT SysStringByteLen(BSTR text);
 
-// Conversions at the COM boundary: the system's 8-bit text is UTF-8. Malformed input (bad UTF-8
-// bytes, lone surrogates) becomes U+FFFD rather than failing.
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
+// At the COM boundary the system's 8-bit text is UTF-8; malformed input becomes U+FFFD rather
+// than failing (Utf16.h).
 // A new BSTR holding text; the caller owns it. Throws std::bad_alloc when memory runs out.
 BSTR Utf8ToBstr(std::string_view text);
 std::string BstrToUtf8(BSTR text);
