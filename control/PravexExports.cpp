@@ -1,5 +1,8 @@
 // This file holds the library's four exports and the class factory that its loading creates.
+#include <utility>
+
 #include "control/Pravex.h"
+#include "platform/ui/TApplication.h"
 #include "platform/ModuleFileName.h"
 
 #define PRAVEX_EXPORT extern "C" [[gnu::visibility("default")]]
@@ -7,10 +10,14 @@
 namespace {
 
 // Runs once when the library is loaded and once when it is unloaded: the module keeps the one
-// class factory in between.
+// class factory in between. A host unloads the library only when no control object lives, so
+// the library's application object goes with it too.
 struct TPravexModule {
   TPravexModule() { ComRegisterClassFactory(CLSID_Pravex, CreatePravexControl); }
-  ~TPravexModule() { ComRevokeClassFactories(); }
+  ~TPravexModule() {
+    ComRevokeClassFactories();
+    delete std::exchange(Application, nullptr);
+  }
 };
 
 const TPravexModule Module;

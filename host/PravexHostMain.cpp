@@ -204,14 +204,15 @@ protected:
   }
 };
 
-// Watches the control's widget for the moment it hides itself.
+// Watches the control's widget for the moment it hides itself; the window system's own hiding
+// (a minimised window) does not count.
 class THideWatcher final : public QObject {
 public:
   std::function<void()> OnHidden;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide && OnHidden) OnHidden();
+    if (event->type() == QEvent::Hide && !event->spontaneous() && OnHidden) OnHidden();
     return QObject::eventFilter(watched, event);
   }
 };

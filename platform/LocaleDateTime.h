@@ -13,6 +13,8 @@ struct TLocaleTimeFormat {
   std::string AmDesignator;
   std::string PmDesignator;
   bool DesignatorFirst = false;  // the designator comes before the time
+
+  bool operator==(const TLocaleTimeFormat&) const = default;
 };
 
 // Derives the settings from a locale's strftime patterns (D_FMT, T_FMT) and designators.

@@ -37,11 +37,21 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& extens
   return fileName.substr(0, dot) + extension;
 }
 
+// Lines come in bursts within one second: the stamp is formatted once per second and settings.
 std::string TimeStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return LogTimeStamp(local);
+  static std::time_t stampedSecond = -1;
+  static TLocaleTimeFormat stampedFormat;
+  static std::string stamp;
+  const std::time_t now = std::time(nullptr);
+  const TLocaleTimeFormat& format = CurrentLocaleTimeFormat();
+  if (now != stampedSecond || format != stampedFormat) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    stamp = LogTimeStamp(local);
+    stampedSecond = now;
+    stampedFormat = format;
+  }
+  return stamp;
 }
 
 }  // namespace

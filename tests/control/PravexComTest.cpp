@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "control/Pravex.h"
 #include "control/PravexMain.h"
+#include "support/QNL_LoggerObj.h"
 #include "tests/control/ComTestSupport.h"
+#include "tests/control/FormTestSupport.h"
 
 namespace {
 
@@ -41,6 +44,15 @@ std::size_t VtableSlot(Member member) {
   std::uintptr_t offset = 0;
   std::memcpy(&offset, &member, sizeof offset);
   return (offset - 1) / sizeof(void*);
+}
+
+// How many times the log has recorded the beginning of a session's shutdown.
+int ShutDownLines() {
+  TStringList lines;
+  Logger->GetLines(lines, false);
+  int count = 0;
+  for (const std::string& line : lines.Texts()) count += line.find(">>> ShutDown Begin") != std::string::npos;
+  return count;
 }
 
 constexpr auto G = TMemberKind::PropertyGet;
@@ -202,6 +214,22 @@ TEST_F(PravexControl, ConfigFileIsEmptyUntilPutAndThePutOnlyEnablesTheTimer) {
   EXPECT_EQ(Form().tiInit->Interval(), 1000);
   ASSERT_NE(Form().Session(), nullptr);
   EXPECT_EQ(Form().Session()->ConfigFile(), "");
+}
+
+TEST_F(PravexControl, TwoPutsWithinOneSecondStartOnceWithTheSecondText) {
+  TAnsweringBoxes boxes;  // the unreachable configuration ends the start with an error box
+  TBstr first("http://127.0.0.1:9/first.ini");
+  TBstr second("http://127.0.0.1:9/second.ini");
+  ASSERT_EQ(Pravex->put_ConfigFile(first.Get()), S_OK);
+  PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_EQ(Pravex->put_ConfigFile(second.Get()), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !Form().Session()->ConfigFile().empty(); }));
+  EXPECT_EQ(Form().Session()->ConfigFile(), "http://127.0.0.1:9/second.ini");
+  EXPECT_FALSE(Form().tiInit->Enabled());
+  // One start only: one error box, and no tick is pending.
+  PumpUntil([] { return false; }, std::chrono::milliseconds(1300));
+  ASSERT_EQ(boxes.Requests.size(), 1u);
+  EXPECT_EQ(boxes.Requests[0].Caption, "Error");
 }
 
 TEST_F(PravexControl, NumbersEnumerationsAndColourPassThrough) {
@@ -381,15 +409,22 @@ TEST_F(PravexControl, CloseRaisesOnDestroyOnceBeforeTheSessionIsFreed) {
   auto point = EventPointOf(Control.Get());
   auto sink = MakeComObject<TRecordingSink>();
   bool sessionAtDestroy = false;
+  int shutDownLinesAtDestroy = -1;
   sink->OnEvent = [&](DISPID dispId, DISPPARAMS*) {
-    if (dispId == DISPID_PravexEvents_OnDestroy) sessionAtDestroy = Form().Session() != nullptr;
+    if (dispId != DISPID_PravexEvents_OnDestroy) return;
+    sessionAtDestroy = Form().Session() != nullptr;
+    shutDownLinesAtDestroy = ShutDownLines();
   };
+  const int shutDownLinesBefore = ShutDownLines();
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
   auto ole = ComQuery<IOleObject>(Control.Get());
   ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
   EXPECT_EQ(sink->Count(DISPID_PravexEvents_OnDestroy), 1);
   EXPECT_TRUE(sessionAtDestroy);
+  // The shutdown began only after the host had heard the event.
+  EXPECT_EQ(shutDownLinesAtDestroy, shutDownLinesBefore);
+  EXPECT_EQ(ShutDownLines(), shutDownLinesBefore + 1);
   EXPECT_EQ(Form().Session(), nullptr);
   ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
   EXPECT_EQ(sink->Count(DISPID_PravexEvents_OnDestroy), 1);
@@ -421,7 +456,9 @@ TEST_F(PravexControl, EmbeddingMiscStatusSafetyAndPages) {
   ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, &parent, &position), S_OK);
   EXPECT_EQ(Form().Widget()->parentWidget(), &parent);
   EXPECT_TRUE(Form().Visible());
+  // Closed without a sink, the session is freed all the same.
   ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
+  EXPECT_EQ(Form().Session(), nullptr);
   EXPECT_EQ(Form().Widget()->parentWidget(), nullptr);
 
   auto safety = ComQuery<IObjectSafety>(Control.Get());
