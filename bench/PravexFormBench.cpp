@@ -5,13 +5,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
+#include "bench/BenchProcess.h"
+#include "bench/NginxServer.h"
 #include "platform/TempPath.h"
 #include "tests/control/FormTestSupport.h"
 #include "tests/control/TestSite.h"
+#include "tests/fixtures/TemporaryFolder.h"
 
 namespace {
 
@@ -21,26 +24,33 @@ double Seconds(Clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
-// The curl tool fetching the same file to a file of its own, as the form does; seconds taken or
-// a negative value when curl is missing or fails.
-double CurlSeconds(const std::string& url, const std::string& target) {
-  const std::string command = "curl --silent --fail --output '" + target + "' '" + url + "'";
-  const auto started = Clock::now();
-  const int status = std::system(command.c_str());
-  const double seconds = Seconds(Clock::now() - started);
-  std::filesystem::remove(target);
-  return status == 0 ? seconds : -1;
+// The site's configuration with its update programs on updateHost instead of the test server.
+std::string ConfigurationWithUpdatesOn(const TTestSite& site, const std::string& updateHost) {
+  std::string configuration = site.Configuration();
+  const std::string line = "FTPHost=" + site.Server.Host() + "\n";
+  const std::size_t at = configuration.find(line);
+  if (at == std::string::npos) throw std::runtime_error("the site names no update host");
+  return configuration.replace(at, line.size(), "FTPHost=" + updateHost + "\n");
 }
 
-}  // namespace
-
-int main() {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+int Measure() {
   constexpr std::size_t updateBytes = 256u << 20;
-  // The machine is shared: each side runs a few times and its best run counts.
+  // The machine is shared: each side runs a few times, in turns, and its best run counts.
   constexpr int rounds = 5;
 
   TTestSite site({.WriterPadding = updateBytes});
+  // nginx serves the update programs, as it does in the transfer benchmark: a server inside
+  // this process would compete with the form for the processor. The configuration, the
+  // version file and the log stay on the test server.
+  TTemporaryFolder served(TTemporaryFolder::KeepTmpDir);
+  const std::string updates = served / "site/updates";
+  std::filesystem::create_directories(updates);
+  for (const char* name : {"suite.sh", "writer.sh", "calc.sh"})
+    Run({"curl", "-s", "-S", "-f", "-o", updates + "/" + name,
+         site.Server.Url(std::string("/updates/") + name)});
+  NginxServer nginx(served / "nginx", served / "site");
+  site.Server.Serve("/site/config.ini", ConfigurationWithUpdatesOn(site, nginx.Host()));
+
   TAnsweringBoxes boxes;
   auto form = MakeForm();
   form->SetConfigFile(site.ConfigUrl());
@@ -51,7 +61,15 @@ int main() {
   long progressReports = 0;
   bool timing = false;
   double formSeconds = 0;
+  // curl fetches the file the form fetches into the form's own temporary folder.
+  const std::string url = nginx.Url("/updates/writer.sh");
+  const std::string curlTarget = GetTempPath() + "curl-copy.bin";
+  double curlSeconds = 0;
   for (int round = 0; round < rounds; ++round) {
+    const double curlRound = CurlTransferSeconds(url, curlTarget, served / "curl-time.txt");
+    std::filesystem::remove(curlTarget);
+    if (round == 0 || curlRound < curlSeconds) curlSeconds = curlRound;
+
     // A fresh state makes Writer stale again; the start lists and validates anew.
     std::filesystem::remove(site.StateFile);
     std::filesystem::remove(site.WriterMarker);
@@ -90,27 +108,29 @@ int main() {
   }
   const double mebibytes = static_cast<double>(site.WriterBytes) / (1 << 20);
 
-  const std::string url = site.Server.Url("/updates/writer.sh");
-  double curlSeconds = -1;
-  for (int round = 0; round < rounds; ++round) {
-    const double seconds = CurlSeconds(url, GetTempPath() + "curl-copy.bin");
-    if (seconds > 0 && (curlSeconds < 0 || seconds < curlSeconds)) curlSeconds = seconds;
-  }
-
-  std::printf("update file:           %.1f MiB, best of %d runs each\n", mebibytes, rounds);
+  std::printf("update file:           %.1f MiB from nginx on loopback, best of %d runs each\n",
+              mebibytes, rounds);
   std::printf("form transfer phase:   %.3f s, %.1f MiB/s\n", formSeconds, mebibytes / formSeconds);
-  if (curlSeconds > 0) {
-    std::printf("curl:                  %.3f s, %.1f MiB/s\n", curlSeconds,
-                mebibytes / curlSeconds);
-    std::printf("throughput ratio:      %.2f (form / curl, goal at least 0.8)\n",
-                curlSeconds / formSeconds);
-  } else {
-    std::printf("curl:                  not available\n");
-  }
+  std::printf("curl:                  %.3f s, %.1f MiB/s (its own transfer time)\n", curlSeconds,
+              mebibytes / curlSeconds);
+  std::printf("throughput ratio:      %.2f (form / curl, goal at least 0.8)\n",
+              curlSeconds / formSeconds);
   std::printf("progress reports:      %ld in %d runs\n", progressReports, rounds);
   std::printf("status handler:        %.1f us per progress report (message pump included)\n",
               progressReports ? Seconds(inProgress) * 1e6 / static_cast<double>(progressReports)
                               : 0.0);
   form.reset();
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+  try {
+    return Measure();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "form_bench: %s\n", error.what());
+    return 1;
+  }
 }
