@@ -123,19 +123,10 @@ const char* EventName(DISPID dispId) {
 
 // The host's event sink: it answers for the control's event interface (whose identifier it takes
 // from the control's connection point) and prints every event on a line of its own.
-class THostEventSink final : public TComObject<IDispatch> {
+class THostEventSink final : public TComObject<TDispatchWithoutTypeInfo<IDispatch>> {
 public:
   explicit THostEventSink(IID eventIid) : FEventIid(eventIid) {}
 
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** typeInfo) override {
-    if (typeInfo) *typeInfo = nullptr;
-    return DISP_E_BADINDEX;
-  }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                  UINT*) override {

@@ -54,7 +54,8 @@ const TTypeInfo& FontDispatchTable() {
   return table;
 }
 
-class TOleFont final : public TComObject<IFont, IFontDisp, IConnectionPointContainer> {
+class TOleFont final
+    : public TComObject<IFont, TDispatchImpl<IFontDisp>, IConnectionPointContainer> {
 public:
   explicit TOleFont(TFontAttributes attributes)
       : FAttributes(std::move(attributes)),
@@ -152,25 +153,6 @@ public:
   HRESULT ReleaseHfont(HFONT) override { return E_NOTIMPL; }
   HRESULT SetHdc(HDC) override { return S_OK; }
 
-  // IDispatch (IFontDisp)
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** typeInfo) override {
-    if (typeInfo) *typeInfo = nullptr;
-    return DISP_E_BADINDEX;
-  }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT nameCount, LCID, DISPID* dispIds) override {
-    return FontDispatchTable().GetIDsOfNames(names, nameCount, dispIds);
-  }
-  HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* exception, UINT* argumentError) override {
-    return FontDispatchTable().Invoke(static_cast<IFont*>(this), dispId, flags, params, result,
-                                      exception, argumentError);
-  }
-
   // IConnectionPointContainer
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** result) override {
     TConnectionPoint* points[] = {&FNotify};
@@ -180,6 +162,11 @@ public:
     TConnectionPoint* points[] = {&FNotify};
     return FindConnectionPointIn(points, iid, point);
   }
+
+protected:
+  // IFontDisp: its properties are IFont's, reached through IFont's vtable.
+  const TTypeInfo& DispatchTable() const override { return FontDispatchTable(); }
+  void* DispatchTarget() override { return static_cast<IFont*>(this); }
 
 private:
   template <typename T>

@@ -288,13 +288,11 @@ TDispatchCall DispPut(HRESULT (I::*setter)(T)) {
   return DispMethod(setter);
 }
 
-// Serves IDispatch's four methods for Interface from a table: list TDispatchImpl<IPravex> among a
-// TComObject's interfaces and implement DispatchTable() in the final class. Invoke reaches the
-// members through Interface's vtable, as a late-bound caller of a dual interface expects. No
-// ITypeInfo object is offered (GetTypeInfoCount answers 0).
+// Answers IDispatch's two type-information methods for an object that offers no ITypeInfo
+// (GetTypeInfoCount answers 0); the object implements GetIDsOfNames and Invoke itself.
 template <typename Interface>
   requires std::is_base_of_v<IDispatch, Interface>
-class TDispatchImpl : public Interface {
+class TDispatchWithoutTypeInfo : public Interface {
 public:
   HRESULT GetTypeInfoCount(UINT* count) override {
     if (!count) return E_POINTER;
@@ -305,16 +303,32 @@ public:
     if (typeInfo) *typeInfo = nullptr;
     return DISP_E_BADINDEX;
   }
+
+protected:
+  ~TDispatchWithoutTypeInfo() = default;
+};
+
+// Serves IDispatch's four methods for Interface from a table: list TDispatchImpl<IPravex> among a
+// TComObject's interfaces and implement DispatchTable() in the final class. Invoke reaches the
+// members through Interface's vtable, as a late-bound caller of a dual interface expects, unless
+// the final class names another interface in DispatchTarget() (a dispatch-only interface whose
+// members are those of a sibling interface). No ITypeInfo object is offered.
+template <typename Interface>
+  requires std::is_base_of_v<IDispatch, Interface>
+class TDispatchImpl : public TDispatchWithoutTypeInfo<Interface> {
+public:
   HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT nameCount, LCID, DISPID* dispIds) override {
     return DispatchTable().GetIDsOfNames(names, nameCount, dispIds);
   }
   HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* exception, UINT* argumentError) override {
-    return DispatchTable().Invoke(static_cast<Interface*>(this), dispId, flags, params, result,
-                                  exception, argumentError);
+    return DispatchTable().Invoke(DispatchTarget(), dispId, flags, params, result, exception,
+                                  argumentError);
   }
 
 protected:
   ~TDispatchImpl() = default;
   virtual const TTypeInfo& DispatchTable() const = 0;
+  // The instance the table's calls go through.
+  virtual void* DispatchTarget() { return static_cast<Interface*>(this); }
 };

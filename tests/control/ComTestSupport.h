@@ -13,7 +13,7 @@ inline constexpr IID TestEventsIid = MakeGuid("34845F25-CF53-4838-B413-FC08811DA
 
 // Records every event it receives; OnEvent runs inside the control's call. Answers for the
 // event interface unless made without it.
-class TRecordingSink final : public TComObject<IDispatch> {
+class TRecordingSink final : public TComObject<TDispatchWithoutTypeInfo<IDispatch>> {
 public:
   explicit TRecordingSink(bool answersEvents = true) : FAnswersEvents(answersEvents) {}
 
@@ -22,11 +22,6 @@ public:
   std::function<void(DISPID dispId, DISPPARAMS* params)> OnEvent;
   HRESULT Answer = S_OK;
 
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                  UINT*) override {

@@ -114,7 +114,7 @@ inline constexpr IID IID_ITestEvents = MakeGuid("0C8E5F6A-7B9D-4C1E-8F20-3A4B5C6
 
 // A sink that keeps every event it receives; for OnKeyPress-like events (an I2 by reference) it
 // writes FAnswer back.
-class TRecordingSink final : public TComObject<IDispatch> {
+class TRecordingSink final : public TComObject<TDispatchWithoutTypeInfo<IDispatch>> {
 public:
   explicit TRecordingSink(bool answersEvents = true) : FAnswersEvents(answersEvents) {}
 
@@ -123,8 +123,6 @@ public:
   SHORT FAnswer = 0;
   HRESULT FResult = S_OK;
 
-  HRESULT GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                  UINT*) override {
