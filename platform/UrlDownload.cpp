@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,6 +188,19 @@ CURLcode Perform(Transfer& transfer) {
   return code;
 }
 
+// Puts the complete part file in the target's place. An existing regular file is swapped out
+// rather than renamed over: ext4 writes a file renamed over another out at once, which for a
+// large download costs as long as a good part of its transfer.
+bool ReplaceTarget(const std::string& partName, const std::string& fileName) {
+  struct stat status {};
+  if (lstat(fileName.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      renameat2(AT_FDCWD, partName.c_str(), AT_FDCWD, fileName.c_str(), RENAME_EXCHANGE) == 0) {
+    unlink(partName.c_str());
+    return true;
+  }
+  return std::rename(partName.c_str(), fileName.c_str()) == 0;
+}
+
 }  // namespace
 
 HRESULT UrlDownloadToFile(const std::string& url, const std::string& fileName,
@@ -214,7 +228,7 @@ HRESULT UrlDownloadToFile(const std::string& url, const std::string& fileName,
   if (SUCCEEDED(result) &&
       !Report(transfer, BINDSTATUS_ENDDOWNLOADDATA, transfer.Received, transfer.Received))
     result = E_ABORT;
-  if (SUCCEEDED(result) && std::rename(partName.c_str(), fileName.c_str()) != 0)
+  if (SUCCEEDED(result) && !ReplaceTarget(partName, fileName))
     result = HResultFromErrno(errno);
   if (FAILED(result)) unlink(partName.c_str());
   if (transfer.CallbackError) std::rethrow_exception(transfer.CallbackError);
