@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/AsciiCase.h"
+#include "platform/RegularFile.h"
 #include "platform/WindowsDirectory.h"
 
 namespace {
@@ -102,37 +103,6 @@ std::string_view FirstLineEnd(const std::vector<Line>& lines) {
   for (const Line& line : lines)
     if (!line.End.empty()) return line.End;
   return "\n";
-}
-
-// Reads a regular file whole; false when it does not exist or is no regular file (a device or a
-// pipe could block or never end).
-bool ReadRegularFile(const std::string& path, std::string& content, int& error) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) {
-    error = errno;
-    return false;
-  }
-  struct stat status{};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    error = EINVAL;
-    close(descriptor);
-    return false;
-  }
-  content.clear();
-  char block[16384];
-  for (;;) {
-    const ssize_t count = read(descriptor, block, sizeof block);
-    if (count == 0) break;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      close(descriptor);
-      return false;
-    }
-    content.append(block, static_cast<std::size_t>(count));
-  }
-  close(descriptor);
-  return true;
 }
 
 bool WriteAll(int descriptor, std::string_view data) {
@@ -283,7 +253,7 @@ std::uint32_t GetPrivateProfileString(const char* section, const char* key,
   if (section != nullptr && key != nullptr && fileName != nullptr && *fileName != '\0') {
     std::string content;
     int error = 0;
-    if (ReadRegularFile(ProfileFilePath(fileName), content, error))
+    if (ReadRegularFile(ProfileFilePath(fileName), content, error) == RegularFileRead::Done)
       found = ReadProfileText(content, section, key, value);
   }
   if (!found) {
@@ -315,7 +285,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
   const bool exists = stat(path.c_str(), &status) == 0;
   if (exists) {
     int error = 0;
-    if (!ReadRegularFile(path, content, error)) return 0;
+    if (ReadRegularFile(path, content, error) != RegularFileRead::Done) return 0;
   } else if (errno != ENOENT) {
     return 0;
   }

@@ -16,6 +16,7 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/RegistryStore.h"
+#include "platform/RegularFile.h"
 
 // An open key: its full path and the rights it was opened with.
 struct HKEY__ {
@@ -91,32 +92,22 @@ LONG ErrorFromErrno(int error, LONG otherwise) {
 }
 
 LONG LoadStore(const std::string& path, RegistryStore& store) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) {
-    if (errno == ENOENT) {
-      store = RegistryStore();
-      return ERROR_SUCCESS;
-    }
-    return ErrorFromErrno(errno, ERROR_CANTREAD);
-  }
-  struct stat status{};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(descriptor);
-    return ERROR_BADDB;
-  }
   std::string text;
-  char block[16384];
-  for (;;) {
-    const ssize_t count = read(descriptor, block, sizeof block);
-    if (count == 0) break;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      close(descriptor);
+  int error = 0;
+  switch (ReadRegularFile(path, text, error)) {
+    case RegularFileRead::Done:
+      break;
+    case RegularFileRead::CannotOpen:
+      if (error == ENOENT) {
+        store = RegistryStore();
+        return ERROR_SUCCESS;
+      }
+      return ErrorFromErrno(error, ERROR_CANTREAD);
+    case RegularFileRead::NotRegular:
+      return ERROR_BADDB;
+    case RegularFileRead::CannotRead:
       return ERROR_CANTREAD;
-    }
-    text.append(block, static_cast<std::size_t>(count));
   }
-  close(descriptor);
   return store.Parse(text) ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
