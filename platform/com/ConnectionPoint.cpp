@@ -7,23 +7,31 @@
 
 namespace {
 
-// A snapshot of connections, handed out one by one; each item carries its own reference.
-class TEnumConnections final : public TComObject<IEnumConnections> {
+// The references an enumerator holds on its items and hands out with each.
+void AddReference(const CONNECTDATA& item) { item.pUnk->AddRef(); }
+void ReleaseReference(const CONNECTDATA& item) { item.pUnk->Release(); }
+void AddReference(IConnectionPoint* item) { item->AddRef(); }
+void ReleaseReference(IConnectionPoint* item) { item->Release(); }
+
+// A snapshot of connections or connection points, handed out one by one; the snapshot holds a
+// reference on each item and each item handed out carries its own.
+template <typename Interface, typename Item>
+class TEnumSnapshot final : public TComObject<Interface> {
 public:
-  TEnumConnections(std::vector<CONNECTDATA> items, std::size_t position)
+  TEnumSnapshot(std::vector<Item> items, std::size_t position)
       : FItems(std::move(items)), FPosition(position) {
-    for (auto& item : FItems) item.pUnk->AddRef();
+    for (const Item& item : FItems) AddReference(item);
   }
-  ~TEnumConnections() override {
-    for (auto& item : FItems) item.pUnk->Release();
+  ~TEnumSnapshot() override {
+    for (const Item& item : FItems) ReleaseReference(item);
   }
 
-  HRESULT Next(ULONG count, CONNECTDATA* items, ULONG* fetched) override {
+  HRESULT Next(ULONG count, Item* items, ULONG* fetched) override {
     if (!items || (count > 1 && !fetched)) return E_POINTER;
     ULONG done = 0;
     for (; done < count && FPosition < FItems.size(); ++done, ++FPosition) {
       items[done] = FItems[FPosition];
-      items[done].pUnk->AddRef();
+      AddReference(items[done]);
     }
     if (fetched) *fetched = done;
     return done == count ? S_OK : S_FALSE;
@@ -37,49 +45,19 @@ public:
     FPosition = 0;
     return S_OK;
   }
-  HRESULT Clone(IEnumConnections** result) override {
+  HRESULT Clone(Interface** result) override {
     if (!result) return E_POINTER;
-    *result = MakeComObject<TEnumConnections>(FItems, FPosition).Detach();
+    *result = MakeComObject<TEnumSnapshot>(FItems, FPosition).Detach();
     return S_OK;
   }
 
 private:
-  std::vector<CONNECTDATA> FItems;
+  std::vector<Item> FItems;
   std::size_t FPosition;
 };
 
-class TEnumConnectionPoints final : public TComObject<IEnumConnectionPoints> {
-public:
-  TEnumConnectionPoints(std::vector<TComPtr<IConnectionPoint>> items, std::size_t position)
-      : FItems(std::move(items)), FPosition(position) {}
-
-  HRESULT Next(ULONG count, IConnectionPoint** items, ULONG* fetched) override {
-    if (!items || (count > 1 && !fetched)) return E_POINTER;
-    ULONG done = 0;
-    for (; done < count && FPosition < FItems.size(); ++done, ++FPosition)
-      items[done] = TComPtr<IConnectionPoint>(FItems[FPosition]).Detach();
-    if (fetched) *fetched = done;
-    return done == count ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG count) override {
-    std::size_t left = FItems.size() - FPosition;
-    FPosition += std::min<std::size_t>(count, left);
-    return count <= left ? S_OK : S_FALSE;
-  }
-  HRESULT Reset() override {
-    FPosition = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumConnectionPoints** result) override {
-    if (!result) return E_POINTER;
-    *result = MakeComObject<TEnumConnectionPoints>(FItems, FPosition).Detach();
-    return S_OK;
-  }
-
-private:
-  std::vector<TComPtr<IConnectionPoint>> FItems;
-  std::size_t FPosition;
-};
+using TEnumConnections = TEnumSnapshot<IEnumConnections, CONNECTDATA>;
+using TEnumConnectionPoints = TEnumSnapshot<IEnumConnectionPoints, IConnectionPoint*>;
 
 }  // namespace
 
@@ -211,8 +189,7 @@ HRESULT EnumConnectionPointsOf(std::span<TConnectionPoint* const> points,
   if (!result) return E_POINTER;
   *result = nullptr;
   try {
-    std::vector<TComPtr<IConnectionPoint>> items;
-    for (TConnectionPoint* point : points) items.emplace_back(point);
+    std::vector<IConnectionPoint*> items(points.begin(), points.end());
     *result = MakeComObject<TEnumConnectionPoints>(std::move(items), 0).Detach();
     return S_OK;
   } catch (...) {
