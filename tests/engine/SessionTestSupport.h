@@ -18,6 +18,7 @@
 #include "engine/TSyncSession.h"
 #include "engine/TSyncUpdateFile.h"
 #include "support/QNL_LoggerObj.h"
+#include "tests/engine/RecordedRun.h"
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/SigningFixture.h"
 #include "tests/fixtures/TemporaryFolder.h"
@@ -133,11 +134,7 @@ protected:
     return nullptr;
   }
 
-  static std::vector<std::string> LogLines() {
-    TStringList lines;
-    Logger->GetLines(lines, false);
-    return lines.Texts();
-  }
+  static std::vector<std::string> LogLines() { return LoggedLines(); }
 
   // The log entries added since the test began; a time-stamped entry without its stamp.
   std::vector<std::string> NewLogMessages() const {
@@ -173,11 +170,7 @@ protected:
     return -1;
   }
 
-  std::vector<int> Kinds() const {
-    std::vector<int> kinds;
-    for (const TRecordedEvent& event : FEvents) kinds.push_back(event.Kind);
-    return kinds;
-  }
+  std::vector<int> Kinds() const { return KindsOf(FEvents); }
 
   // The kinds without the transfer object's own (1 to 3).
   std::vector<int> SessionKinds() const {
@@ -187,13 +180,7 @@ protected:
     return kinds;
   }
 
-  // The kinds with each run of skProgress folded into one.
-  std::vector<int> KindsFolded() const {
-    std::vector<int> kinds;
-    for (int kind : Kinds())
-      if (kind != skProgress || kinds.empty() || kinds.back() != skProgress) kinds.push_back(kind);
-    return kinds;
-  }
+  std::vector<int> KindsFolded() const { return FoldProgressRuns(Kinds()); }
 
   void SelectAll() {
     for (int index = 0; index < FSession->Jobs().Count(); ++index)

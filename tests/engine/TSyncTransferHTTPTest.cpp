@@ -7,6 +7,7 @@
 
 #include "support/Exception.h"
 #include "support/QNL_LoggerObj.h"
+#include "tests/engine/RecordedRun.h"
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
@@ -39,11 +40,7 @@ protected:
     });
   }
 
-  static std::vector<std::string> LogLines() {
-    TStringList lines;
-    Logger->GetLines(lines, false);
-    return lines.Texts();
-  }
+  static std::vector<std::string> LogLines() { return LoggedLines(); }
   // The messages logged since the test began, without their time stamps.
   std::vector<std::string> NewLogMessages() const {
     std::vector<std::string> all = LogLines(), messages;
@@ -53,18 +50,8 @@ protected:
     }
     return messages;
   }
-  std::vector<int> Kinds() const {
-    std::vector<int> kinds;
-    for (const Event& event : FEvents) kinds.push_back(event.Kind);
-    return kinds;
-  }
-  // The kinds with each run of skProgress events folded into one.
-  std::vector<int> KindsFolded() const {
-    std::vector<int> kinds;
-    for (int kind : Kinds())
-      if (kind != skProgress || kinds.empty() || kinds.back() != skProgress) kinds.push_back(kind);
-    return kinds;
-  }
+  std::vector<int> Kinds() const { return KindsOf(FEvents); }
+  std::vector<int> KindsFolded() const { return FoldProgressRuns(Kinds()); }
   void Params(const std::string& path, const std::string& source, const std::string& destination,
               const std::string& size = "") {
     FTransfer.SetParams({FServer.Host(), path, source, destination, size});

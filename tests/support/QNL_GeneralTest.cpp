@@ -17,6 +17,7 @@
 #include "platform/VersionResource.h"
 #include "support/QNL_General.h"
 #include "tests/fixtures/ElfFile.h"
+#include "tests/fixtures/StandInOpener.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
 namespace {
@@ -168,23 +169,7 @@ TEST(ExecuteFile, WithoutWaitReturnsAtOnce) {
 }
 
 // The shell fallback, with a stand-in xdg-open as the only program on PATH.
-class ShellFallback : public ::testing::Test {
-protected:
-  void SetUp() override {
-    FOldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", FFolder.Path().c_str(), 1);
-  }
-  void TearDown() override { setenv("PATH", FOldPath.c_str(), 1); }
-  void WriteOpener(int exitCode) {
-    WriteScript(FFolder, "xdg-open",
-                "printf '%s|' \"$#\" \"$@\" > " + FFolder / "opened" + "\nexit " +
-                    std::to_string(exitCode));
-  }
-  std::string Opened() const { return TTemporaryFolder::ReadFile(FFolder / "opened"); }
-
-  TTemporaryFolder FFolder;
-  std::string FOldPath;
-};
+class ShellFallback : public TStandInOpenerTest {};
 
 TEST_F(ShellFallback, RunCommandLineHandsTheWholeLineToTheShell) {
   WriteOpener(0);
