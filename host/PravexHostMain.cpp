@@ -123,11 +123,10 @@ const char* EventName(DISPID dispId) {
 
 // The host's event sink: it answers for the control's event interface (whose identifier it takes
 // from the control's connection point) and prints every event on a line of its own.
-class THostEventSink final : public TComObject<TDispatchWithoutTypeInfo<IDispatch>> {
+class THostEventSink final : public TEventSink {
 public:
-  explicit THostEventSink(IID eventIid) : FEventIid(eventIid) {}
+  explicit THostEventSink(IID eventIid) : TEventSink(eventIid) {}
 
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                  UINT*) override {
     const char* name = EventName(dispId);
@@ -138,17 +137,6 @@ public:
     Print(line);
     return S_OK;
   }
-
-protected:
-  HRESULT QueryInterfaceExtra(REFIID iid, void** object) override {
-    if (iid != FEventIid) return E_NOINTERFACE;
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-
-private:
-  IID FEventIid;
 };
 
 // The client site: the host's side of the embedding. The control asks nothing of it here.

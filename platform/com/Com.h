@@ -11,6 +11,7 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/EventSink.h"
 #include "platform/com/Guid.h"
 #include "platform/com/HRESULT.h"
 #include "platform/com/IUnknown.h"

@@ -13,16 +13,16 @@ inline constexpr IID TestEventsIid = MakeGuid("34845F25-CF53-4838-B413-FC08811DA
 
 // Records every event it receives; OnEvent runs inside the control's call. Answers for the
 // event interface unless made without it.
-class TRecordingSink final : public TComObject<TDispatchWithoutTypeInfo<IDispatch>> {
+class TRecordingSink final : public TEventSink {
 public:
-  explicit TRecordingSink(bool answersEvents = true) : FAnswersEvents(answersEvents) {}
+  explicit TRecordingSink(bool answersEvents = true)
+      : TEventSink(answersEvents ? std::optional(TestEventsIid) : std::nullopt) {}
 
   std::vector<DISPID> Events;
   std::vector<SHORT> Keys;
   std::function<void(DISPID dispId, DISPPARAMS* params)> OnEvent;
   HRESULT Answer = S_OK;
 
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                  UINT*) override {
     Events.push_back(dispId);
@@ -37,17 +37,6 @@ public:
     for (DISPID event : Events) count += event == dispId;
     return count;
   }
-
-protected:
-  HRESULT QueryInterfaceExtra(REFIID iid, void** object) override {
-    if (!FAnswersEvents || iid != TestEventsIid) return E_NOINTERFACE;
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-
-private:
-  bool FAnswersEvents;
 };
 
 // Keeps the names of the properties a load refused.

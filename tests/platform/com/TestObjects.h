@@ -114,16 +114,16 @@ inline constexpr IID IID_ITestEvents = MakeGuid("0C8E5F6A-7B9D-4C1E-8F20-3A4B5C6
 
 // A sink that keeps every event it receives; for OnKeyPress-like events (an I2 by reference) it
 // writes FAnswer back.
-class TRecordingSink final : public TComObject<TDispatchWithoutTypeInfo<IDispatch>> {
+class TRecordingSink final : public TEventSink {
 public:
-  explicit TRecordingSink(bool answersEvents = true) : FAnswersEvents(answersEvents) {}
+  explicit TRecordingSink(bool answersEvents = true)
+      : TEventSink(answersEvents ? std::optional(IID_ITestEvents) : std::nullopt) {}
 
   std::vector<DISPID> FEvents;
   std::vector<SHORT> FKeysSeen;
   SHORT FAnswer = 0;
   HRESULT FResult = S_OK;
 
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                  UINT*) override {
     if (flags != DISPATCH_METHOD) return DISP_E_MEMBERNOTFOUND;
@@ -139,17 +139,6 @@ public:
     AddRef();
     return Release();
   }
-
-protected:
-  HRESULT QueryInterfaceExtra(REFIID iid, void** object) override {
-    if (!FAnswersEvents || iid != IID_ITestEvents) return E_NOINTERFACE;
-    AddRef();
-    *object = static_cast<IDispatch*>(this);
-    return S_OK;
-  }
-
-private:
-  bool FAnswersEvents;
 };
 
 // Keeps the names and codes of the errors a loader reports.
