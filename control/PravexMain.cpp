@@ -518,6 +518,9 @@ void TPravex::FreeSession() {
     FRetiredSession = std::move(session);
     return;
   }
+  // An error of the shutdown or the log upload goes to Application's handler here, so the
+  // destroy handling still ends normally and the host hears OnDestroy once, not again when the
+  // form itself goes.
   try {
     session->Destroy();
   } catch (...) {
