@@ -64,8 +64,12 @@ void TPravex::SessionStatus(TSyncStatusKind kind, const std::string& text, int i
       message->SetText(text);
       if (job != nullptr) {
         job->SetSelected(false);
+        // The name's formula may download, and the messages pumped meanwhile may free the
+        // session: the row is then not added.
+        const std::string name = job->GetName();
+        if (!FSession) break;
         TListItem* row = lvProducts->Items()->Add();
-        row->SetCaption(job->GetName());
+        row->SetCaption(name);
         row->SetData(job);
         row->SetIndent(FSession->GetJobDepth(job));
         row->SubItems()->Add("");
@@ -167,7 +171,13 @@ void TPravex::ValidationResult(const std::string& text, TSyncJob* job) {
   }
   SetQueuedTree(queue, false, row);
   SetColumn(row, StatusColumn, state);
-  if (FSession->ManualMode()) SetColumn(row, ProgressColumn, job->GetExistVariableValue());
+  if (FSession->ManualMode()) {
+    // The installed value's formula may download, and the messages pumped meanwhile may free
+    // the session.
+    const std::string installed = job->GetExistVariableValue();
+    if (!FSession) return;
+    SetColumn(row, ProgressColumn, installed);
+  }
   if (job->Error()) {
     SetColumn(row, StatusColumn, "Undetermined");
     SetColumn(row, ProgressColumn, "Validation failed");

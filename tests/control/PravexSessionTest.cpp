@@ -412,6 +412,36 @@ TEST(PravexSession, FreeingTheSessionInsideAPhaseWaitsForThePhase) {
   EXPECT_TRUE(boxes.Requests.empty()) << boxes.Requests.front().Text;
 }
 
+TEST(PravexSession, FreeingTheSessionWhileANameDownloadsEndsTheListing) {
+  TTestSite site({.WriterPadding = 1'000'000,
+                  .ChunkDelay = std::chrono::milliseconds(5),
+                  .ViewerNameDownloads = true});
+  TAnsweringBoxes boxes;
+  auto form = MakeForm();
+  Start(*form, site);
+  ASSERT_EQ(form->lvProducts->Items()->Count(), 5);
+  TSyncSession* session = form->Session();
+  TSyncStatusEvent display = session->OnStatus();
+  bool freed = false;
+  session->SetOnStatus([&](TSyncStatusKind kind, const std::string& text, std::int32_t index,
+                           std::int32_t count, bool& cancel, TSyncJob* job) {
+    // The only download of a start made again is the one of Viewer's name; freed at its end,
+    // the download itself succeeds.
+    if (kind == skProgress && count > 0 && index == count && !freed) {
+      freed = true;
+      QTimer::singleShot(0, [&] { form->DestroyEvent(form.get()); });
+    }
+    display(kind, text, index, count, cancel, job);
+  });
+  form->SetConfigFile(site.ConfigUrl());
+  Application->Guard(form.get(), [&] { form->tiInitTimer(form->tiInit); });
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(form->Session(), nullptr);
+  EXPECT_EQ(form->lvProducts->Items()->Count(), 4) << "Viewer's row was not added";
+  EXPECT_TRUE(PumpUntil([&] { return site.Server.RequestCount("/log/post") > 0; }));
+  EXPECT_TRUE(boxes.Requests.empty()) << boxes.Requests.front().Text;
+}
+
 TEST(PravexSession, RequestsDuringARunAreRefusedOrDeferred) {
   TTestSite site({.WriterPadding = 1'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
   TAnsweringBoxes boxes;

@@ -24,6 +24,7 @@ struct TTestSiteOptions {
   std::size_t WriterPadding = 0;   // bytes added to Writer's program, for a longer download
   std::chrono::milliseconds ChunkDelay{0};  // pause between 64 KiB chunks of it
   bool WriterSizeKnown = true;     // FileSizeFormula gives the program's size, or 1,500 bytes
+  bool ViewerNameDownloads = false;  // Viewer's name formula downloads Writer's program
 };
 
 class TTestSite {
@@ -106,7 +107,8 @@ public:
            "ExpiredFormula=1\n"
            "UPDATEFILE1=old,old.sh,none\n"
            "\n[JOB_Viewer]\n"
-           "Name=Viewer\n"
+           "Name=" + (FOptions.ViewerNameDownloads ? "[GetURLFile(" + host + ",updates,writer.sh)]"
+                                                    : std::string("Viewer")) + "\n"
            "ExistFormula=0\n"
            "FileSizeFormula=123456\n"
            "UPDATEFILE1=viewer,viewer.sh,none\n";
