@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/TMemIniFile.h"
-#include "platform/TempPath.h"
+#include "rtl/TMemIniFile.h"
+#include "platform/files/TempPath.h"
 
 namespace {
 

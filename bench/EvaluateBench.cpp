@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/TSyncParser.h"
-#include "platform/PrivateProfile.h"
-#include "platform/TempPath.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/files/TempPath.h"
 
 namespace {
 

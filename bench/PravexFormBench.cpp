@@ -11,7 +11,7 @@
 
 #include "bench/BenchProcess.h"
 #include "bench/NginxServer.h"
-#include "platform/TempPath.h"
+#include "platform/files/TempPath.h"
 #include "tests/control/FormTestSupport.h"
 #include "tests/control/TestSite.h"
 #include "tests/fixtures/TemporaryFolder.h"

@@ -13,7 +13,7 @@
 #include "bench/BenchProcess.h"
 #include "bench/NginxServer.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/MessagePump.h"
+#include "platform/system/MessagePump.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "control/Pravex.h"
 #include "platform/ui/TApplication.h"
-#include "platform/ModuleFileName.h"
+#include "platform/version/ModuleFileName.h"
 
 #define PRAVEX_EXPORT extern "C" [[gnu::visibility("default")]]
 

@@ -8,10 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/StrToInt.h"
+#include "rtl/StrToInt.h"
 #include "engine/TSyncParser.h"
-#include "platform/AsciiCase.h"
-#include "support/Exception.h"
+#include "rtl/AsciiCase.h"
+#include "rtl/Exception.h"
 
 namespace {
 

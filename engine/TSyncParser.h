@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TStringList.h"
+#include "rtl/TStringList.h"
 
 class TSyncTransferHTTP;
 

@@ -3,14 +3,14 @@
 
 #include <array>
 
-#include "engine/CommaText.h"
+#include "rtl/CommaText.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncParserBound.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/AsciiCase.h"
-#include "platform/PrivateProfile.h"
-#include "platform/Registry.h"
-#include "support/Exception.h"
+#include "rtl/AsciiCase.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/profile/Registry.h"
+#include "rtl/Exception.h"
 #include "support/QNL_General.h"
 
 namespace {

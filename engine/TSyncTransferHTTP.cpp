@@ -10,9 +10,9 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/StrToInt.h"
-#include "platform/XmlHttpRequest.h"
-#include "support/Exception.h"
+#include "rtl/StrToInt.h"
+#include "platform/net/XmlHttpRequest.h"
+#include "rtl/Exception.h"
 #include "support/QNL_LoggerObj.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/TSyncParser.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

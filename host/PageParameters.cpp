@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/Utf16.h"
+#include "rtl/Utf16.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "host/PageParameters.h"
-#include "platform/ModuleFileName.h"
+#include "platform/version/ModuleFileName.h"
 #include "platform/com/Com.h"
 
 namespace {

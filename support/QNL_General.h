@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "support/TStringList.h"
+#include "rtl/TStringList.h"
 
 // The routines report failure only through their results and never log.
 

@@ -3,13 +3,13 @@
 
 #include <ctime>
 
-#include "platform/LocaleDateTime.h"
-#include "platform/ModuleFileName.h"
-#include "platform/NetworkIdentity.h"
-#include "platform/TempPath.h"
-#include "platform/WindowsDirectory.h"
+#include "platform/system/LocaleDateTime.h"
+#include "platform/version/ModuleFileName.h"
+#include "platform/system/NetworkIdentity.h"
+#include "platform/files/TempPath.h"
+#include "platform/files/WindowsDirectory.h"
 #include "platform/com/ComInitialize.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 #include "support/QNL_General.h"
 
 TLoggerObj* Logger = nullptr;

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/MessagePump.h"
+#include "platform/system/MessagePump.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/UiInternal.h"
 

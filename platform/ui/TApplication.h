@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ui/TComponent.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 
 class TForm;
 class TWinControl;

@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "platform/ui/UiInternal.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 
 namespace {
 

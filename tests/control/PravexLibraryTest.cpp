@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/profile/Registry.h"
 #include "platform/com/Com.h"
 #include "tests/control/ComTestSupport.h"
 #include "tests/fixtures/TemporaryFolder.h"

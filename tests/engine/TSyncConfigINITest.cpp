@@ -8,7 +8,7 @@
 
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"
 

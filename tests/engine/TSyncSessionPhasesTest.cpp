@@ -6,8 +6,8 @@
 
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/AppendedSignature.h"
-#include "platform/TrustVerifier.h"
+#include "platform/trust/AppendedSignature.h"
+#include "platform/trust/TrustVerifier.h"
 #include "tests/engine/SessionTestSupport.h"
 
 using namespace std::chrono_literals;

@@ -6,10 +6,10 @@
 
 #include <fstream>
 
-#include "engine/TMemIniFile.h"
+#include "rtl/TMemIniFile.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 #include "support/QNL_General.h"
 #include "tests/engine/SessionTestSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/engine/RecordedRun.h"
 #include "tests/fixtures/HttpTestServer.h"

@@ -6,13 +6,13 @@
 #include <regex>
 #include <unistd.h>
 
-#include "platform/LocaleDateTime.h"
-#include "platform/ModuleFileName.h"
-#include "platform/NetworkIdentity.h"
-#include "platform/Process.h"
-#include "platform/TempPath.h"
+#include "platform/system/LocaleDateTime.h"
+#include "platform/version/ModuleFileName.h"
+#include "platform/system/NetworkIdentity.h"
+#include "platform/process/Process.h"
+#include "platform/files/TempPath.h"
 #include "platform/com/ComInitialize.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
