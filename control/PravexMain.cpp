@@ -17,8 +17,6 @@
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
 
-#include <QTimer>
-
 bool TransferActive = false;
 
 namespace {
@@ -533,11 +531,9 @@ void TPravex::ReleaseRetiredSession() {
   // Freed from the event loop, outside every call of ours, so that an error of its shutdown
   // reaches Application's handler like any other.
   TSyncSession* session = FRetiredSession.release();
-  QTimer::singleShot(0, [session] {
-    Application->Guard(nullptr, [session] {
-      const std::unique_ptr<TSyncSession> owned(session);
-      owned->Destroy();
-    });
+  Application->DeferredInvoke([session] {
+    const std::unique_ptr<TSyncSession> owned(session);
+    owned->Destroy();
   });
 }
 

@@ -235,8 +235,3 @@ private:
   TShiftState FMenuGesture;
   std::function<TDateTime()> FClock;
 };
-
-// The gesture setting's text form ("Ctrl+Shift+Right"): modifier names Shift, Alt, Ctrl and one
-// button name Left, Right, Middle, joined by "+", in any order and letter case. Returns false
-// for any other text.
-bool ParseMenuGesture(const std::string& text, TShiftState& gesture);

@@ -1,15 +1,11 @@
-// This file declares TObject and TStringList, the list of texts with optional owned objects.
+// This file declares TStringList, the list of texts with optional owned objects.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-// Root of the objects that a string list can carry beside its texts.
-class TObject {
-public:
-  virtual ~TObject() = default;
-};
+#include "rtl/TObject.h"
 
 // An ordered list of texts; each item may own one object. Removing an item, or clearing the
 // list, frees the objects it owns.

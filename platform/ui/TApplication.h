@@ -49,6 +49,9 @@ public:
   void Initialize();
   // Handles every waiting message (timers, input, painting) once.
   void ProcessMessages();
+  // Runs action from the message loop once every call now on the stack has returned, inside
+  // Guard, so that its errors reach OnException like a handler's.
+  void DeferredInvoke(std::function<void()> action);
   // Runs the message loop until Terminate or the close of the main form.
   void Run();
   void Terminate();

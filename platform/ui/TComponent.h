@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/UiTypes.h"
-#include "rtl/TStringList.h"  // TObject
+#include "rtl/TObject.h"
 
 class Exception;
 

@@ -4,6 +4,7 @@
 
 #include <QMenu>
 
+#include "control/PravexSettings.h"
 #include "tests/control/FormTestSupport.h"
 #include "tests/control/TestSite.h"
 #include "tests/fixtures/TemporaryFolder.h"
