@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "rtl/AsciiCase.h"
+
 namespace {
 
 bool SameAsciiLetter(unsigned char left, unsigned char right) {
-  return std::tolower(left) == std::tolower(right);
+  return AsciiLower(static_cast<char>(left)) == AsciiLower(static_cast<char>(right));
 }
 
 // Classic wildcard matching with one back-tracking point for the last "*" seen.

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/net/CurlEasy.h"
+#include "rtl/AsciiCase.h"
 
 namespace {
 
@@ -89,12 +90,6 @@ size_t ReceiveHeader(char* data, size_t size, size_t count, void* context) {
 }
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
-
-bool SameTextAscii(std::string_view left, std::string_view right) {
-  return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-  });
-}
 
 }  // namespace
 

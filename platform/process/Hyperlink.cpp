@@ -5,15 +5,12 @@
 #include <cctype>
 
 #include "platform/process/ShellOpen.h"
+#include "rtl/AsciiCase.h"
 
 namespace {
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         });
+  return text.size() >= prefix.size() && SameTextAscii(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
 }  // namespace

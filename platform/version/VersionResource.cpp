@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/version/ElfSection.h"
+#include "rtl/AsciiCase.h"
 #include "rtl/Utf16.h"
 
 // The buffer that GetFileVersionInfo fills: the block (padded to 4 bytes), then twice as much
@@ -64,7 +65,7 @@ bool SameKey(const std::u16string& key, const std::string& name) {
     auto letter = static_cast<unsigned char>(name[i]);
     if (unit >= 0x80 || letter >= 0x80) {
       if (unit != letter) return false;
-    } else if (std::tolower(unit) != std::tolower(letter)) {
+    } else if (AsciiLower(static_cast<char>(unit)) != AsciiLower(static_cast<char>(letter))) {
       return false;
     }
   }
