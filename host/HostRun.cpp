@@ -7,8 +7,9 @@
 
 #include "host/HostOutput.h"
 
-HostRun::HostRun(THostWindow& window, const THostOptions& options, QApplication& application)
-    : FWindow(window), FOptions(options), FApplication(application) {}
+HostRun::HostRun(THostWindow& window, const THostOptions& options, QApplication& application,
+                 HostMessageBoxes& boxes)
+    : FWindow(window), FOptions(options), FApplication(application), FBoxes(boxes) {}
 
 HostRun::~HostRun() { FWindow.OnCloseRequest = nullptr; }
 
@@ -29,7 +30,7 @@ void HostRun::WatchControlHiding() {
     TakeScreenshot(FControlWidget);
     if (FOptions.ExitWhenHidden && !FCloseRequested) {
       Print("control hidden");
-      QTimer::singleShot(0, &FTimers, [this] { RequestClose(); });
+      QTimer::singleShot(0, &FTimers, [this] { CloseDue(); });
     }
   };
   FControlWidget->installEventFilter(&FWatcher);
@@ -38,7 +39,7 @@ void HostRun::WatchControlHiding() {
 void HostRun::StartCloseTimer() {
   if (FOptions.CloseAfter < 0) return;
   QTimer::singleShot(std::chrono::milliseconds(static_cast<long long>(FOptions.CloseAfter * 1000)),
-                     &FTimers, [this] { RequestClose(); });
+                     &FTimers, [this] { CloseDue(); });
 }
 
 void HostRun::RequestClose() {
@@ -48,6 +49,13 @@ void HostRun::RequestClose() {
   // Quitting ends the event loop once the control's running work has returned to it; the
   // control itself is closed there, never from inside its own calls.
   FApplication.quit();
+}
+
+void HostRun::CloseDue() {
+  // First, so that a box open now ends with the answer that lets the control end rather than
+  // with the no-answer that quitting its event loop would give it.
+  FBoxes.AnswerFromNowOn();
+  RequestClose();
 }
 
 void HostRun::TakeScreenshot(QWidget* widget) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/HostMessageBoxes.h"
 #include "host/HostOptions.h"
 #include "host/HostOutput.h"
 #include "host/HostRun.h"
@@ -105,6 +106,7 @@ int RunControl(void* library, const THostOptions& options, QApplication& applica
   std::vector<TPageParameter> parameters;
   if (!ReadPageParameters(options, parameters)) return 1;
 
+  HostMessageBoxes boxes;
   HostedControl control;
   if (!control.Create(library)) return 1;
   control.ConnectEvents();
@@ -116,7 +118,7 @@ int RunControl(void* library, const THostOptions& options, QApplication& applica
   control.Embed(window);
   const bool assigned = control.AssignProperties(options.Sets);
 
-  HostRun run(window, options, application);
+  HostRun run(window, options, application, boxes);
   run.Run();
 
   control.Close();
