@@ -22,12 +22,13 @@ int ExitCodeOf(int status) {
 
 }  // namespace
 
-TToolProcess::TToolProcess(const std::vector<std::string>& arguments) {
+TToolProcess::TToolProcess(const std::vector<std::string>& arguments, bool withErrors) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  if (withErrors) posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);

@@ -10,8 +10,9 @@
 class TToolProcess {
 public:
   // Starts the program with the arguments (no shell); its standard output comes to this object,
-  // its standard error goes to the test's. Throws when it cannot be started.
-  explicit TToolProcess(const std::vector<std::string>& arguments);
+  // its standard error goes to the test's, or comes here too with withErrors. Throws when it
+  // cannot be started.
+  explicit TToolProcess(const std::vector<std::string>& arguments, bool withErrors = false);
   // Ends a program still running (SIGTERM, then SIGKILL after a second) and collects it.
   ~TToolProcess();
   TToolProcess(const TToolProcess&) = delete;
