@@ -118,13 +118,22 @@ TEST(DeleteTempFiles, DeletesEveryQnlEntryOnly) {
   std::ofstream(temp + "QNLRO.tmp") << "read-only";
   std::filesystem::permissions(temp + "QNLRO.tmp", std::filesystem::perms::owner_read);
   for (const auto& name : {"PXLOG.tmp", "PXCONFIG.tmp", "XQNL.tmp"}) std::ofstream(temp + name) << "stays";
+  // The mask ignores case; a folder is passed over, not emptied; a link goes, its target stays.
+  std::ofstream(temp + "qnl5.tmp") << "lower case";
+  std::filesystem::create_directory(temp + "QNLfolder");
+  std::ofstream(temp + "QNLfolder/QNLinner.tmp") << "not descended into";
+  TTemporaryFolder outside(TTemporaryFolder::KeepTmpDir);
+  const std::string target = outside.WriteFile("QNLtarget.tmp", "never followed");
+  std::filesystem::create_symlink(target, temp + "QNLlink");
 
   DeleteTempFiles();
 
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(temp))
     left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"PXLOG.tmp", "PXCONFIG.tmp", "XQNL.tmp"}));
+  EXPECT_EQ(left, (std::set<std::string>{"PXLOG.tmp", "PXCONFIG.tmp", "XQNL.tmp", "QNLfolder"}));
+  EXPECT_TRUE(std::filesystem::exists(temp + "QNLfolder/QNLinner.tmp"));
+  EXPECT_EQ(TTemporaryFolder::ReadFile(target), "never followed");
   EXPECT_FALSE(std::filesystem::exists(ours));
   DeleteTempFiles();  // nothing left to match
 }
