@@ -95,11 +95,15 @@ TPravexControl::TPravexControl()
 }
 
 TPravexControl::~TPravexControl() {
+  // A control released without Close runs the destroy handling now, while the form is whole and
+  // a sink it still holds can hear OnDestroy; the handler may call back into this object, which
+  // the final release keeps pinned.
+  FForm->DoDestroy();
   DisconnectFont();
-  // A control released without Close runs the destroy handling now, while a sink it still holds
-  // can hear OnDestroy.
   FForm->Hide();
   SetParentWidget(FForm.get(), nullptr);
+  // The form's own destruction raises nothing more to the host.
+  FForm->SetEventSink({});
   FForm.reset();
   FEventPoint.UnadviseAll();
 }

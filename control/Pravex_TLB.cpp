@@ -60,7 +60,8 @@ const TTypeInfo& PravexTypeInfo() {
               DispGet(&IPravex::get_VisibleDockClientCount)),
           PRAVEX_GET_PUT(Enabled, DISPID_Pravex_Enabled, VT_BOOL),
           PRAVEX_GET_PUT(ConfigFile, DISPID_Pravex_ConfigFile, VT_BSTR),
-      }});
+      },
+      .ErrorSource = PravexProgId});
   return typeInfo;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/TSyncConfigINI.h"
 #include "engine/TSyncJob.h"
 #include "engine/TSyncSessionText.h"
+#include "rtl/CaseFold.h"
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
 
@@ -36,6 +37,7 @@ void TSyncConfigINI::LoadJobs(TStringList& jobs) {
   FreeStringListObjects(jobs);
   const TStringList sections = FIniFile.SectionNames();
 
+  // Section names compare by their case folding, as the configuration file's lookups do.
   // Every DEPENDENT line of a JOB_ section counts, also one that repeats the key name of an
   // earlier line: LoadJob attaches the sections of all of them, so all of them stay off the top
   // level.
@@ -43,12 +45,12 @@ void TSyncConfigINI::LoadJobs(TStringList& jobs) {
   for (int index = 0; index < sections.Count(); ++index) {
     if (!StartsWithText(sections[index], "JOB_")) continue;
     for (const TMemIniLine& line : FIniFile.SectionLines(sections[index]))
-      if (StartsWithText(line.Name, "DEPENDENT")) dependentNames.insert(AsciiUpperCase(line.Value));
+      if (StartsWithText(line.Name, "DEPENDENT")) dependentNames.insert(FoldCase(line.Value));
   }
 
   for (int index = 0; index < sections.Count(); ++index) {
     const std::string& section = sections[index];
-    if (!StartsWithText(section, "JOB_") || dependentNames.contains(AsciiUpperCase(section)))
+    if (!StartsWithText(section, "JOB_") || dependentNames.contains(FoldCase(section)))
       continue;
     if (std::unique_ptr<TSyncJob> job = LoadJob(section)) {
       std::string name = job->FSectionName;
@@ -61,7 +63,7 @@ std::unique_ptr<TSyncJob> TSyncConfigINI::LoadJob(const std::string& section) {
   // The sections on the path from the top-level job down to this one are remembered; a
   // DEPENDENT value that names one of them again would recurse without end, so that line adds
   // nothing and the load goes on. A section reached again on another path is no cycle.
-  std::string foldedName = AsciiUpperCase(section);
+  std::string foldedName = FoldCase(section);
   if (FLoadingSections.contains(foldedName)) {
     Logger->Log("### Circular DEPENDENT reference to section " + section + " ignored.");
     return nullptr;

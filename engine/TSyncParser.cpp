@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/TSyncParserBound.h"
@@ -39,8 +40,10 @@ struct TLocalNow {
   int Milliseconds = 0;
 };
 
+std::optional<std::chrono::system_clock::time_point> fixedNow;
+
 TLocalNow LocalNow() {
-  const auto now = std::chrono::system_clock::now();
+  const auto now = fixedNow ? *fixedNow : std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   TLocalNow result;
   localtime_r(&seconds, &result.Time);
@@ -72,6 +75,17 @@ bool BuiltInValue(const std::string& name, std::string& value) {
   }
   return true;
 }
+
+}  // namespace
+
+void SetBuiltInClockForTesting(const std::chrono::system_clock::time_point* now) {
+  if (now)
+    fixedNow = *now;
+  else
+    fixedNow.reset();
+}
+
+namespace {
 
 // The key that orders lookup lines by the locale's collation without regard to case. strxfrm
 // stops at a NUL, so each NUL-separated piece is transformed on its own.

@@ -1,6 +1,7 @@
 // This file declares TSyncParser, the formula evaluator of an update session, and IndexOfVariable.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +15,10 @@ class TSyncTransferHTTP;
 // Index of the first line of list ("name=value") whose name equals name without regard to the
 // case of the ASCII letters; -1 when none does. A line without "=" has the empty name.
 int IndexOfVariable(const TStringList& list, const std::string& name);
+
+// Test seam: the date and time built-ins read this moment instead of the system clock; nullptr
+// goes back to the clock.
+void SetBuiltInClockForTesting(const std::chrono::system_clock::time_point* now);
 
 // The one evaluator of a session. It owns the variable list ("name=value" lines, filled by the
 // configuration and extended by the session) and the list of INI lookups made by formulas; it

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "rtl/AsciiCase.h"
+#include "rtl/CaseFold.h"
 #include "rtl/Exception.h"
 
 namespace {
@@ -23,6 +23,20 @@ std::string_view Trim(std::string_view text) {
 }
 
 const std::vector<TMemIniLine> NoLines;
+
+// The folded query of a lookup, in a buffer of the calling thread: once it has grown, a lookup
+// allocates nothing. Section and key queries fold into buffers of their own.
+const std::string& FoldedSectionQuery(std::string_view name) {
+  thread_local std::string buffer;
+  FoldCaseInto(name, buffer);
+  return buffer;
+}
+
+const std::string& FoldedKeyQuery(std::string_view name) {
+  thread_local std::string buffer;
+  FoldCaseInto(name, buffer);
+  return buffer;
+}
 
 }  // namespace
 
@@ -64,7 +78,7 @@ void TMemIniFile::Parse(std::string_view text) {
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
       FSections.push_back(Section{std::string(Trim(line.substr(1, line.size() - 2))), {}, {}});
       current = &FSections.back();
-      FLastSection[AsciiLowerCase(current->Name)] = FSections.size() - 1;
+      FLastSection[FoldCase(current->Name)] = FSections.size() - 1;
       continue;
     }
     if (current == nullptr) continue;
@@ -85,15 +99,21 @@ void TMemIniFile::Parse(std::string_view text) {
 void TMemIniFile::AddLine(Section& section, TMemIniLine line) {
   const std::size_t index = section.Lines.size();
   if (line.HasEquals && !line.Name.empty()) {
-    auto [slot, inserted] = section.Keys.try_emplace(AsciiLowerCase(line.Name), index, index);
+    auto [slot, inserted] = section.Keys.try_emplace(FoldCase(line.Name), index, index);
     if (!inserted) slot->second.second = index;
   }
   section.Lines.push_back(std::move(line));
 }
 
-const TMemIniFile::Section* TMemIniFile::FindSection(const std::string& name) const {
-  const auto found = FLastSection.find(AsciiLowerCase(name));
+const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
+  const auto found = FLastSection.find(FoldedSectionQuery(name));
   return found == FLastSection.end() ? nullptr : &FSections[found->second];
+}
+
+const std::pair<std::size_t, std::size_t>* TMemIniFile::FindKey(const Section& section,
+                                                                std::string_view key) {
+  const auto found = section.Keys.find(FoldedKeyQuery(key));
+  return found == section.Keys.end() ? nullptr : &found->second;
 }
 
 TStringList TMemIniFile::SectionNames() const {
@@ -102,48 +122,46 @@ TStringList TMemIniFile::SectionNames() const {
   return names;
 }
 
-bool TMemIniFile::SectionExists(const std::string& section) const {
+bool TMemIniFile::SectionExists(std::string_view section) const {
   return FindSection(section) != nullptr;
 }
 
-std::string TMemIniFile::ReadString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue) const {
+std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const {
   const Section* found = FindSection(section);
-  if (found == nullptr) return defaultValue;
-  const auto line = found->Keys.find(AsciiLowerCase(key));
-  return line == found->Keys.end() ? defaultValue : found->Lines[line->second.second].Value;
+  const auto* lines = found == nullptr ? nullptr : FindKey(*found, key);
+  return std::string(lines == nullptr ? defaultValue : found->Lines[lines->second].Value);
 }
 
-std::string TMemIniFile::ReadFirstString(const std::string& section, const std::string& key,
-                                         const std::string& defaultValue) const {
+std::string TMemIniFile::ReadFirstString(std::string_view section, std::string_view key,
+                                         std::string_view defaultValue) const {
   const Section* found = FindSection(section);
-  if (found == nullptr) return defaultValue;
-  const auto line = found->Keys.find(AsciiLowerCase(key));
-  return line == found->Keys.end() ? defaultValue : found->Lines[line->second.first].Value;
+  const auto* lines = found == nullptr ? nullptr : FindKey(*found, key);
+  return std::string(lines == nullptr ? defaultValue : found->Lines[lines->first].Value);
 }
 
-const std::vector<TMemIniLine>& TMemIniFile::SectionLines(const std::string& section) const {
+const std::vector<TMemIniLine>& TMemIniFile::SectionLines(std::string_view section) const {
   const Section* found = FindSection(section);
   return found == nullptr ? NoLines : found->Lines;
 }
 
-void TMemIniFile::ReadSectionValues(const std::string& section, TStringList& target) const {
+void TMemIniFile::ReadSectionValues(std::string_view section, TStringList& target) const {
   for (const TMemIniLine& line : SectionLines(section)) target.Add(line.Text());
 }
 
-void TMemIniFile::WriteString(const std::string& section, const std::string& key,
-                              const std::string& value) {
-  const std::string folded = AsciiLowerCase(section);
+void TMemIniFile::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+  std::string folded = FoldCase(section);
   auto found = FLastSection.find(folded);
   if (found == FLastSection.end()) {
-    FSections.push_back(Section{section, {}, {}});
-    found = FLastSection.emplace(folded, FSections.size() - 1).first;
+    FSections.push_back(Section{std::string(section), {}, {}});
+    found = FLastSection.emplace(std::move(folded), FSections.size() - 1).first;
   }
   Section& target = FSections[found->second];
-  const auto line = target.Keys.find(AsciiLowerCase(key));
-  if (line != target.Keys.end()) {
-    target.Lines[line->second.second].Value = value;
+  if (const auto* lines = FindKey(target, key)) {
+    target.Lines[lines->second].Value = value;
     return;
   }
-  AddLine(target, TMemIniLine{.Name = key, .Value = value, .HasEquals = true});
+  AddLine(target,
+          TMemIniLine{.Name = std::string(key), .Value = std::string(value), .HasEquals = true});
 }

@@ -29,7 +29,8 @@ struct TMemIniLine {
 // every header, every lookup by name sees the last section of that name. ReadString gives a
 // key's last line in that section, ReadFirstString its first.
 //
-// Lookups by section and key name take constant time.
+// Lookups by section and key name take constant time and allocate nothing: every name is stored
+// folded once, and a lookup folds its query once into a buffer that the thread reuses.
 class TMemIniFile {
 public:
   TMemIniFile() = default;
@@ -41,22 +42,22 @@ public:
 
   // Every section header in file order, one entry per header.
   TStringList SectionNames() const;
-  bool SectionExists(const std::string& section) const;
+  bool SectionExists(std::string_view section) const;
   // The value of the key's last line in the last section of that name, or the default.
-  std::string ReadString(const std::string& section, const std::string& key,
-                         const std::string& defaultValue) const;
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
   // The same, from the key's first line.
-  std::string ReadFirstString(const std::string& section, const std::string& key,
-                              const std::string& defaultValue) const;
+  std::string ReadFirstString(std::string_view section, std::string_view key,
+                              std::string_view defaultValue) const;
   // The lines of the last section of that name, in order; none when there is no such section.
-  const std::vector<TMemIniLine>& SectionLines(const std::string& section) const;
+  const std::vector<TMemIniLine>& SectionLines(std::string_view section) const;
   // The same lines as texts ("name=value"), appended to target after its own lines.
-  void ReadSectionValues(const std::string& section, TStringList& target) const;
+  void ReadSectionValues(std::string_view section, TStringList& target) const;
 
   // Sets a key in memory only: in the last section of that name the key's last line gets the
   // value; without such a line one is appended at the end of the section; without the section
   // the section is added at the end.
-  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
 private:
   struct Section {
@@ -68,7 +69,10 @@ private:
 
   void Parse(std::string_view text);
   void AddLine(Section& section, TMemIniLine line);
-  const Section* FindSection(const std::string& name) const;
+  const Section* FindSection(std::string_view name) const;
+  // The first and last line of the key in section, or null.
+  static const std::pair<std::size_t, std::size_t>* FindKey(const Section& section,
+                                                            std::string_view key);
 
   std::vector<Section> FSections;  // one per header, in file order
   std::unordered_map<std::string, std::size_t> FLastSection;  // folded name -> index

@@ -75,8 +75,9 @@ bool ExecuteFile(bool wait, const std::string& fileName, const std::string& comm
     CloseProcess(process);
     return true;
   }
-  // The desktop's default action takes the file alone: parameters cannot be handed to it.
-  return ShellOpen(fileName.empty() ? commandLine : fileName);
+  // The desktop's default action takes the file alone: parameters cannot be handed to it. It is
+  // never awaited, also with wait: the opener may run the opened program in the foreground.
+  return StartShellOpen(fileName.empty() ? commandLine : fileName);
 }
 
 std::string GetNetworkID() {

@@ -48,7 +48,8 @@ bool RunCommandLine(bool wait, const std::string& commandLine);
 
 // Starts the command line as a program, optionally waiting for it while the message pump runs;
 // when it cannot be started, hands the file (or the whole command line) to the shell's default
-// action, which never waits. The exit code is not examined.
+// action, which never waits (True when the opener could be started). The exit code is not
+// examined.
 bool ExecuteFile(bool wait, const std::string& fileName, const std::string& commandLine);
 
 // "<domain>-<computer>-<user>", each with its "Unnamed..." default.

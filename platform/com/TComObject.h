@@ -30,7 +30,7 @@ using FirstOf = std::tuple_element_t<0, std::tuple<Types...>>;
 // Implements IUnknown once for every interface in Interfaces: QueryInterface answers for each
 // interface and its bases (the first listed interface that matches wins; IUnknown gives the
 // identity of the first), AddRef and Release keep an interlocked count and the last Release
-// deletes the object. The object counts as alive in its module (ComModule.h) from construction
+// deletes the object, with the count pinned high while the destructors run. The object counts as alive in its module (ComModule.h) from construction
 // to destruction.
 //
 // Make objects with MakeComObject, which hands out the one first reference. An interface that
@@ -58,8 +58,13 @@ public:
   ULONG AddRef() override { return ++FReferences; }
 
   ULONG Release() override {
-    ULONG left = --FReferences;
-    if (left == 0) delete this;
+    const ULONG left = --FReferences;
+    if (left == 0) {
+      // A caller reached from the destructors (a sink's handler that queries and releases the
+      // object) must neither bring the count to 0 again nor delete the object a second time.
+      FReferences = DestroyingPin;
+      delete this;
+    }
     return left;
   }
 
@@ -79,6 +84,9 @@ protected:
   virtual HRESULT QueryInterfaceExtra(REFIID /*iid*/, void** /*object*/) { return E_NOINTERFACE; }
 
 private:
+  // Far from 0 in both directions, so unbalanced calls during destruction cannot reach it.
+  static constexpr ULONG DestroyingPin = 0x40000000;
+
   std::atomic<ULONG> FReferences{1};
 };
 

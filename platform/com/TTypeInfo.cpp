@@ -44,7 +44,8 @@ private:
 // that exact by-reference type, and the callee then writes through the caller's pointer.
 HRESULT ConvertArgument(const VARIANT& source, VARTYPE declared, VARIANT& target) {
   if (declared & VT_BYREF) {
-    if (source.vt != declared || !source.byref) return DISP_E_TYPEMISMATCH;
+    if (source.vt != declared) return DISP_E_TYPEMISMATCH;
+    if (!source.byref) return E_INVALIDARG;
     target = source;  // borrows the pointer; VariantClear leaves what it points at alone
     return S_OK;
   }
@@ -52,7 +53,7 @@ HRESULT ConvertArgument(const VARIANT& source, VARTYPE declared, VARIANT& target
   return VariantChangeType(&target, &source, 0, declared);
 }
 
-void FillException(EXCEPINFO* exception, HRESULT code, const std::string& typeName) {
+void FillException(EXCEPINFO* exception, HRESULT code, const std::string& defaultSource) {
   *exception = EXCEPINFO{};
   exception->scode = code;
   TComPtr<IErrorInfo> error;
@@ -63,9 +64,9 @@ void FillException(EXCEPINFO* exception, HRESULT code, const std::string& typeNa
     error->GetHelpContext(&exception->dwHelpContext);
   }
   if (!exception->bstrSource) exception->bstrSource = SysAllocStringLen(nullptr, 0);
-  if (SysStringLen(exception->bstrSource) == 0 && !typeName.empty()) {
+  if (SysStringLen(exception->bstrSource) == 0 && !defaultSource.empty()) {
     SysFreeString(exception->bstrSource);
-    std::u16string wide = Utf8ToUtf16(typeName);
+    std::u16string wide = Utf8ToUtf16(defaultSource);
     exception->bstrSource = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
   }
 }
@@ -167,10 +168,12 @@ HRESULT TTypeInfo::Invoke(void* instance, DISPID dispId, WORD flags, DISPPARAMS*
     }
 
     TVariant value;
+    // What an earlier, unrelated call left in the slot must not pass for this call's error.
+    SetErrorInfo(0, nullptr);
     HRESULT code = member->Call(instance, std::span<VARIANT>(arguments.Values()), value.Out());
     if (FAILED(code)) {
       if (!exception) return code;
-      FillException(exception, code, FOptions.Name);
+      FillException(exception, code, ErrorSource());
       return DISP_E_EXCEPTION;
     }
     if (result) {
@@ -187,9 +190,9 @@ HRESULT TTypeInfo::Invoke(void* instance, DISPID dispId, WORD flags, DISPPARAMS*
     }
     return code;
   } catch (...) {
-    HRESULT code = HandleComException(FOptions.Name);
+    HRESULT code = HandleComException(ErrorSource());
     if (!exception) return code;
-    FillException(exception, code, FOptions.Name);
+    FillException(exception, code, ErrorSource());
     return DISP_E_EXCEPTION;
   }
 }

@@ -49,6 +49,9 @@ struct TTypeInfoOptions {
   std::string HelpString = {};
   bool Dual = false;  // a vtable interface callable by dispatch id too; else a dispinterface
   std::vector<TMemberInfo> Members = {};
+  // The source of a failure that comes without error information (the object's ProgID, say);
+  // empty: the interface's name.
+  std::string ErrorSource = {};
 };
 
 // An immutable description of one dispatch interface. Names compare without regard to the case
@@ -62,6 +65,9 @@ public:
   const std::string& HelpString() const { return FOptions.HelpString; }
   bool Dual() const { return FOptions.Dual; }
   const std::vector<TMemberInfo>& Members() const { return FOptions.Members; }
+  const std::string& ErrorSource() const {
+    return FOptions.ErrorSource.empty() ? FOptions.Name : FOptions.ErrorSource;
+  }
 
   const TMemberInfo* FindMember(DISPID dispId, TMemberKind kind) const;
   // The dispatch id of a member name; DISPID_UNKNOWN when there is none.
@@ -73,10 +79,12 @@ public:
 
   // IDispatch::Invoke on instance. Checks the argument count (a put needs its one value, named
   // DISPID_PROPERTYPUT or unnamed), converts each argument to its declared type (a VT_BYREF
-  // parameter takes only that exact by-reference type) and calls the member. A member that fails
-  // becomes DISP_E_EXCEPTION with exception filled from the thread's error information when
-  // exception is given, else its own HRESULT. argumentError receives the index (in rgvarg) of an
-  // argument that does not convert.
+  // parameter takes only that exact by-reference type, and a null reference is E_INVALIDARG)
+  // and calls the member, with the thread's error information cleared first. A member that fails
+  // becomes DISP_E_EXCEPTION with exception filled from the thread's error information (source
+  // ErrorSource() when it names none) when exception is given, else its own HRESULT.
+  // argumentError receives the index (in rgvarg) of an argument that does not convert. A put to
+  // a member without one (a read-only property) is DISP_E_MEMBERNOTFOUND.
   HRESULT Invoke(void* instance, DISPID dispId, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* exception, UINT* argumentError) const;
 
@@ -320,8 +328,9 @@ public:
   HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT nameCount, LCID, DISPID* dispIds) override {
     return DispatchTable().GetIDsOfNames(names, nameCount, dispIds);
   }
-  HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* exception, UINT* argumentError) override {
+  HRESULT Invoke(DISPID dispId, REFIID reserved, LCID, WORD flags, DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override {
+    if (reserved != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
     return DispatchTable().Invoke(DispatchTarget(), dispId, flags, params, result, exception,
                                   argumentError);
   }

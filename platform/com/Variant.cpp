@@ -24,6 +24,14 @@ bool IsKnownScalar(VARTYPE type) {
   }
 }
 
+// Whether type is a tag a VARIANT may carry: a defined base type, perhaps marked as an array or
+// as a reference. Anything else (15, say) is no type at all, not merely an unconvertible one.
+bool IsVariantType(VARTYPE type) {
+  if (type & ~(VT_TYPEMASK | VT_ARRAY | VT_BYREF)) return false;
+  const VARTYPE base = type & VT_TYPEMASK;
+  return base <= VT_DECIMAL || (base >= VT_I1 && base <= VT_UINT) || base == VT_RECORD;
+}
+
 // A number read from a variant: an integer when it was one, else a real.
 struct TNumber {
   bool IsInteger = true;
@@ -155,8 +163,11 @@ HRESULT ToText(const VARIANT& source, USHORT flags, std::u16string& text) {
   return S_OK;
 }
 
-// The value a VT_BYREF variant points at, as a variant that owns nothing.
+// The value a VT_BYREF variant points at, as a variant that owns nothing. A null pointer is a
+// bad argument of whatever kind the reference is.
 HRESULT Dereferenced(const VARIANT& source, VARIANT& value) {
+  if (!IsVariantType(source.vt)) return DISP_E_BADVARTYPE;
+  if (!source.byref) return E_INVALIDARG;
   value = VARIANT{};
   value.vt = source.vt & ~VT_BYREF;
   switch (value.vt) {
@@ -172,10 +183,11 @@ HRESULT Dereferenced(const VARIANT& source, VARIANT& value) {
     case VT_DISPATCH: value.pdispVal = *source.ppdispVal; break;
     case VT_UNKNOWN: value.punkVal = *source.ppunkVal; break;
     case VT_VARIANT:
-      if (!source.pvarVal || (source.pvarVal->vt & VT_BYREF)) return DISP_E_BADVARTYPE;
+      if ((source.pvarVal->vt & VT_BYREF) || !IsVariantType(source.pvarVal->vt))
+        return DISP_E_BADVARTYPE;
       value = *source.pvarVal;
       break;
-    default: return DISP_E_BADVARTYPE;
+    default: return DISP_E_TYPEMISMATCH;
   }
   return S_OK;
 }
@@ -342,6 +354,7 @@ HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source) {
 HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type) {
   if (!target || !source) return E_INVALIDARG;
   if (type & VT_BYREF) return DISP_E_TYPEMISMATCH;
+  if (!IsVariantType(source->vt)) return DISP_E_BADVARTYPE;
   VARIANT value = *source;
   if (source->vt & VT_BYREF) {
     if (HRESULT code = Dereferenced(*source, value); FAILED(code)) return code;

@@ -26,6 +26,7 @@ enum : VARTYPE {
   VT_BOOL = 11,
   VT_VARIANT = 12,
   VT_UNKNOWN = 13,
+  VT_DECIMAL = 14,
   VT_I1 = 16,
   VT_UI1 = 17,
   VT_UI2 = 18,
@@ -38,6 +39,7 @@ enum : VARTYPE {
   VT_HRESULT = 25,
   VT_PTR = 26,
   VT_USERDEFINED = 29,
+  VT_RECORD = 36,
   VT_ARRAY = 0x2000,
   VT_BYREF = 0x4000,
   VT_TYPEMASK = 0x0FFF,
@@ -103,9 +105,12 @@ void VariantInit(VARIANT* value);
 HRESULT VariantClear(VARIANT* value);
 // Clears target and makes it a deep copy of source (a new BSTR, one more interface reference).
 HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
-// Like VariantCopy, but a VT_BYREF source is copied as the value it points at.
+// Like VariantCopy, but a VT_BYREF source is copied as the value it points at (E_INVALIDARG
+// when the pointer is null).
 HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source);
-// Converts source to type into target (target may be source). Supported: among VT_EMPTY, VT_I2,
+// Converts source to type into target (target may be source). A source whose tag is no type a
+// VARIANT may hold gives DISP_E_BADVARTYPE, a by-reference source whose pointer is null
+// E_INVALIDARG (it is never dereferenced). Supported: among VT_EMPTY, VT_I2,
 // VT_I4, VT_UI4, VT_INT, VT_UI1, VT_R8, VT_BOOL and VT_BSTR, from VT_NULL nothing, and between
 // VT_UNKNOWN and VT_DISPATCH through QueryInterface. Numbers out of range fail with
 // DISP_E_OVERFLOW, texts that are no number or Boolean with DISP_E_TYPEMISMATCH; a Boolean

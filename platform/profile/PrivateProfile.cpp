@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "rtl/AsciiCase.h"
+#include "rtl/CaseFold.h"
 #include "platform/files/RegularFile.h"
 #include "platform/files/WindowsDirectory.h"
 
@@ -72,13 +72,15 @@ bool KeyName(std::string_view line, std::string_view& name) {
   return true;
 }
 
-// Index range [first, end) of the lines of the first section named section, the header
-// included; false when there is none.
+// Index range [first, end) of the lines of the first section named section (names compare by
+// their case folding), the header included; false when there is none.
 bool FindSection(const std::vector<Line>& lines, std::string_view section, std::size_t& first,
                  std::size_t& end) {
+  const std::string folded = FoldCase(section);
+  std::string scratch;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view name;
-    if (!HeaderName(lines[i].Text, name) || !SameTextAscii(name, section)) continue;
+    if (!HeaderName(lines[i].Text, name) || !FoldsTo(name, folded, scratch)) continue;
     first = i;
     end = i + 1;
     while (end < lines.size() && !HeaderName(lines[end].Text, name)) ++end;
@@ -89,9 +91,11 @@ bool FindSection(const std::vector<Line>& lines, std::string_view section, std::
 
 bool FindKey(const std::vector<Line>& lines, std::size_t first, std::size_t end,
              std::string_view key, std::size_t& index) {
+  const std::string folded = FoldCase(key);
+  std::string scratch;
   for (std::size_t i = first + 1; i < end; ++i) {
     std::string_view name;
-    if (KeyName(lines[i].Text, name) && SameTextAscii(name, key)) {
+    if (KeyName(lines[i].Text, name) && FoldsTo(name, folded, scratch)) {
       index = i;
       return true;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <langinfo.h>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,20 @@ std::string ExpandTimePattern(const std::string& pattern, const std::string& amP
   return expanded;
 }
 
+// The separator of the time fields: the text between hour and minutes when the same text stands
+// between minutes and seconds (or no seconds follow); "" when the pattern holds no such text, as
+// in "%H時%M分%S秒", whose fields each carry a unit of their own.
+std::string FieldSeparator(const std::vector<char>& conversions,
+                           const std::vector<std::string>& textsBefore, std::size_t hour) {
+  const auto isAt = [&](std::size_t index, char conversion) {
+    return index < conversions.size() && conversions[index] == conversion;
+  };
+  if (!isAt(hour + 1, 'M')) return textsBefore[hour + 1];
+  const std::string& afterHour = textsBefore[hour + 1];
+  if (isAt(hour + 2, 'S') && textsBefore[hour + 2] != afterHour) return "";
+  return afterHour;
+}
+
 }  // namespace
 
 TLocaleTimeFormat LocaleTimeFormatFromPatterns(const std::string& datePattern,
@@ -52,11 +67,15 @@ TLocaleTimeFormat LocaleTimeFormatFromPatterns(const std::string& datePattern,
   format.AmDesignator = am;
   format.PmDesignator = pm;
 
-  bool hourSeen = false, separatorDone = false, designatorSeen = false;
-  std::string separator;
+  bool hourSeen = false, designatorSeen = false;
+  std::size_t hour = 0;
+  // Each conversion of the pattern, and the literal text before it (the last entry of
+  // textsBefore is the text after the last conversion).
+  std::vector<char> conversions;
+  std::vector<std::string> textsBefore(1);
   for (std::size_t at = 0; at < timePattern.size(); ++at) {
     if (timePattern[at] != '%' || at + 1 >= timePattern.size()) {
-      if (hourSeen && !separatorDone) separator += timePattern[at];
+      textsBefore.back() += timePattern[at];
       continue;
     }
     std::size_t conversionAt = at + 1;
@@ -71,10 +90,13 @@ TLocaleTimeFormat LocaleTimeFormatFromPatterns(const std::string& datePattern,
     if (conversionAt >= timePattern.size()) break;
     char conversion = timePattern[conversionAt];
     at = conversionAt;
+    conversions.push_back(conversion);
+    textsBefore.emplace_back();
     switch (conversion) {
       case 'H': case 'I': case 'k': case 'l':
         if (!hourSeen) {
           hourSeen = true;
+          hour = conversions.size() - 1;
           format.TwelveHourClock = conversion == 'I' || conversion == 'l';
           format.HourLeadingZero = !noPadding && (conversion == 'H' || conversion == 'I');
           format.DesignatorFirst = designatorSeen;
@@ -82,12 +104,12 @@ TLocaleTimeFormat LocaleTimeFormatFromPatterns(const std::string& datePattern,
         break;
       case 'p': case 'P':
         designatorSeen = true;
-        [[fallthrough]];
+        break;
       default:
-        if (hourSeen) separatorDone = true;
         break;
     }
   }
+  const std::string separator = hourSeen ? FieldSeparator(conversions, textsBefore, hour) : "";
   if (!separator.empty()) format.TimeSeparator = separator;
   return format;
 }

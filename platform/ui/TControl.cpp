@@ -378,9 +378,13 @@ void TControl::AppearanceChanged() {
   if (!FWidget) return;
   QPalette palette = FWidget->palette();
   const QColor text = ToQColor(FFont.Color());
-  palette.setColor(QPalette::WindowText, text);
-  palette.setColor(QPalette::Text, text);
-  palette.setColor(QPalette::ButtonText, text);
+  // The font colour is that of an enabled control only: disabled text keeps the platform's
+  // disabled colour, so a disabled button looks disabled.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      palette.setColor(group, role, text);
+  }
   palette.setColor(QPalette::Window, ToQColor(FColor));
   FWidget->setPalette(palette);
   FWidget->setFont(ToQFont(FFont));

@@ -1,13 +1,15 @@
 // This file declares TForm, the top-level container of controls, with its standard properties.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/TControl.h"
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
-enum TPrintScale { poNone, poProportional, poPrintToFit };
-enum TActiveFormBorderStyle { afbNone, afbSingle, afbSunken, afbRaised };
+// Eight bits wide, so that every value a host passes on (its low 8 bits) can be stored.
+enum TPrintScale : std::uint8_t { poNone, poProportional, poPrintToFit };
+enum TActiveFormBorderStyle : std::uint8_t { afbNone, afbSingle, afbSunken, afbRaised };
 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 

@@ -6,6 +6,8 @@
 #include "platform/ui/UiInternal.h"
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
+  // Like the standard component, it has the button-face colour of its own, not its parent's.
+  SetParentColor(false);
   auto* widget = new TPaintedWidget;
   widget->SetPaint([this](QPainter& painter) {
     QRect rect(0, 0, Width(), Height());

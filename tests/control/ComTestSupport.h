@@ -39,12 +39,14 @@ public:
   }
 };
 
-// Keeps the names of the properties a load refused.
+// Keeps the names of the properties a load refused, and the code of each refusal.
 class TRecordingErrorLog final : public TComObject<IErrorLog> {
 public:
   std::vector<std::string> Names;
-  HRESULT AddError(LPCOLESTR propertyName, EXCEPINFO*) override {
+  std::vector<SCODE> Codes;
+  HRESULT AddError(LPCOLESTR propertyName, EXCEPINFO* exception) override {
     Names.push_back(Utf16ToUtf8(propertyName));
+    Codes.push_back(exception ? exception->scode : S_OK);
     return S_OK;
   }
 };
@@ -64,12 +66,14 @@ inline DISPID DispIdOf(IDispatch* object, const std::string& name) {
   return dispId;
 }
 
-// A late-bound put of value to the named property, as a page script assigns it.
-inline HRESULT PutByName(IDispatch* object, const std::string& name, VARIANT& value) {
+// A late-bound put of value to the named property, as a page script assigns it; exception and
+// argumentError are handed to Invoke as they are.
+inline HRESULT PutByName(IDispatch* object, const std::string& name, VARIANT& value,
+                         EXCEPINFO* exception = nullptr, UINT* argumentError = nullptr) {
   DISPID named = DISPID_PROPERTYPUT;
   DISPPARAMS params{&value, &named, 1, 1};
   return object->Invoke(DispIdOf(object, name), IID_NULL, LOCALE_USER_DEFAULT,
-                        DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+                        DISPATCH_PROPERTYPUT, &params, nullptr, exception, argumentError);
 }
 
 // A late-bound get; the result's type is VT_EMPTY when the get failed.

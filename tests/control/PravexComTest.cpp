@@ -259,7 +259,7 @@ TEST_F(PravexControl, ReadOnlyPropertiesHaveNoPut) {
   for (const char* name : {"Active", "AlignDisabled", "VisibleDockClientCount"}) {
     SCOPED_TRACE(name);
     TVariant value(LONG{1});
-    EXPECT_TRUE(FAILED(PutByName(Dispatch.Get(), name, value.Get())));
+    EXPECT_EQ(PutByName(Dispatch.Get(), name, value.Get()), DISP_E_MEMBERNOTFOUND);
     EXPECT_NE(GetByName(Dispatch.Get(), name).Type(), VT_EMPTY);
   }
   VARIANT_BOOL disabled = 1;
@@ -268,6 +268,24 @@ TEST_F(PravexControl, ReadOnlyPropertiesHaveNoPut) {
   LONG count = -1;
   EXPECT_EQ(Pravex->get_VisibleDockClientCount(&count), S_OK);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(PravexControl, FailedCallReportsItsOwnErrorNotAnEarlierOne) {
+  // What an earlier, unrelated failure left in the thread's slot.
+  TComPtr<ICreateErrorInfo> stale;
+  ASSERT_EQ(CreateErrorInfo(stale.Out()), S_OK);
+  std::u16string staleText = u"an earlier failure";
+  stale->SetDescription(staleText.data());
+  stale->SetSource(staleText.data());
+  SetErrorInfo(0, stale.As<IErrorInfo>().Get());
+
+  TVariant nothing(static_cast<IDispatch*>(nullptr));
+  EXCEPINFO exception{};
+  EXPECT_EQ(PutByName(Dispatch.Get(), "Font", nothing.Get(), &exception), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception.scode, E_INVALIDARG);
+  EXPECT_EQ(BstrToUtf8(exception.bstrSource), "Pravex.Pravex");
+  EXPECT_EQ(BstrToUtf8(exception.bstrDescription), "");
+  ClearExcepInfo(&exception);
 }
 
 TEST_F(PravexControl, PropertyBagLoadPassesOverAFailingPut) {

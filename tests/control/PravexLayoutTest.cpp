@@ -88,7 +88,10 @@ TEST(PravexLayout, ColoursAndFontsOfTheSetUp) {
     TColor Colour;
   } colours[] = {{form->pnlMain, RGB(136, 136, 136)}, {form->pnlHeader, RGB(255, 255, 232)},
                  {form->pnlFooter, RGB(255, 255, 232)}, {form->lvProducts, RGB(238, 238, 238)},
-                 {form->lblIntro, RGB(238, 238, 238)}};
+                 {form->lblIntro, RGB(238, 238, 238)},
+                 // No colour of their own in the design: the button face, not the frame's grey.
+                 {form->pnlStatus, clBtnFace}, {form->sbDetail, clBtnFace},
+                 {form->pnlCheckButtons, clBtnFace}};
   for (const auto& c : colours) EXPECT_EQ(c.Control->Color(), c.Colour) << c.Control->Name();
   EXPECT_EQ(form->lblBackground->Font()->Color(), RGB(238, 238, 238));
   EXPECT_EQ(form->lblBackground1->Font()->Color(), clBlack);

@@ -4,18 +4,34 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/profile/Registry.h"
 #include "platform/com/Com.h"
 #include "tests/control/ComTestSupport.h"
+#include "tests/control/TestSite.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
 namespace {
@@ -222,6 +238,339 @@ TEST(PravexLibrary, RegistrationFailsWhenTheStoreCannotBeWritten) {
   setenv("PRAVEX_REGISTRY", store.c_str(), 1);
   EXPECT_EQ(Library().Register(), E_FAIL);
   unsetenv("PRAVEX_REGISTRY");
+}
+
+
+// ---- A foreign host that calls back, hands over bad values and sends real input -------------
+
+constexpr DISPID OnActivate = 201;
+constexpr DISPID OnClick = 202;
+constexpr DISPID OnDblClick = 204;
+constexpr DISPID OnDestroy = 205;
+constexpr DISPID OnDeactivate = 206;
+constexpr DISPID OnKeyPress = 207;
+constexpr DISPID OnPaint = 208;
+
+// The form's caption from its set-up.
+constexpr const char* FormCaption = "Pravex";
+
+// The properties a property bag loads: all with a get and a put.
+constexpr std::size_t PersistedPropertyCount = 18;
+
+TComPtr<IUnknown> CreateControl() {
+  TComPtr<IClassFactory> factory;
+  TComPtr<IUnknown> control;
+  if (SUCCEEDED(Library().GetClassObject(PravexClsid, IID_IClassFactory, factory.OutVoid())))
+    factory->CreateInstance(nullptr, IID_IUnknown, control.OutVoid());
+  return control;
+}
+
+// Runs the event loop until done() holds or the generous limit has passed.
+bool ProcessEventsUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+void ProcessEventsFor(std::chrono::milliseconds time) {
+  ProcessEventsUntil([] { return false; }, time);
+}
+
+TEST(PravexLibraryHost, FinalReleaseSurvivesASinkThatCallsBackFromOnDestroy) {
+  auto sink = MakeComObject<TRecordingSink>();
+  IUnknown* held = nullptr;  // a host's non-owning pointer
+  HRESULT queried = E_FAIL;
+  std::string caption;
+  sink->OnEvent = [&](DISPID dispId, DISPPARAMS*) {
+    if (dispId != OnDestroy) return;
+    IDispatch* dispatch = nullptr;
+    queried = held->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    if (FAILED(queried)) return;
+    TVariant value = GetByName(dispatch, "Caption");
+    if (value.Type() == VT_BSTR) caption = BstrToUtf8(value.Get().bstrVal);
+    dispatch->Release();
+  };
+  {
+    TComPtr<IUnknown> control = CreateControl();
+    ASSERT_TRUE(control);
+    held = control.Get();
+    DWORD cookie = 0;
+    ASSERT_EQ(EventPointOf(control.Get())->Advise(sink->Identity(), &cookie), S_OK);
+  }  // released without Close
+  EXPECT_EQ(queried, S_OK);
+  EXPECT_EQ(caption, FormCaption);
+  EXPECT_EQ(sink->Count(OnDestroy), 1);
+  EXPECT_EQ(Library().CanUnloadNow(), S_OK);
+}
+
+// Every kind of reference the conversions take.
+const VARTYPE ReferenceKinds[] = {VT_I1,  VT_UI1, VT_I2,   VT_UI2,   VT_BOOL, VT_I4,      VT_UI4,
+                                  VT_INT, VT_UINT, VT_ERROR, VT_R4,   VT_R8,   VT_DATE,    VT_I8,
+                                  VT_UI8, VT_CY,  VT_BSTR, VT_DISPATCH, VT_UNKNOWN, VT_VARIANT};
+
+// Hands the same variant back for every property, as a careless or hostile host's bag may.
+class THandBackBag final : public TComObject<IPropertyBag> {
+public:
+  explicit THandBackBag(const VARIANT& value) : FValue(value) {}
+  HRESULT Read(LPCOLESTR, VARIANT* value, IErrorLog*) override {
+    *value = FValue;
+    return S_OK;
+  }
+  HRESULT Write(LPCOLESTR, VARIANT*) override { return S_OK; }
+
+private:
+  VARIANT FValue;
+};
+
+TEST(PravexLibraryHost, NullReferencesOfEveryKindAreBadArguments) {
+  TComPtr<IUnknown> control = CreateControl();
+  ASSERT_TRUE(control);
+  auto dispatch = ComQuery<IDispatch>(control.Get());
+  auto persist = ComQuery<IPersistPropertyBag>(control.Get());
+  for (VARTYPE kind : ReferenceKinds) {
+    SCOPED_TRACE(kind);
+    VARIANT reference{};
+    reference.vt = static_cast<VARTYPE>(kind | VT_BYREF);
+    reference.byref = nullptr;
+    UINT argumentError = 99;
+    EXPECT_EQ(PutByName(dispatch.Get(), "Caption", reference, nullptr, &argumentError), E_INVALIDARG);
+    EXPECT_EQ(argumentError, 0u);
+
+    auto bag = MakeComObject<THandBackBag>(reference);
+    auto log = MakeComObject<TRecordingErrorLog>();
+    EXPECT_EQ(persist->Load(bag.Get(), log.Get()), S_OK);
+    EXPECT_EQ(log->Codes, std::vector<SCODE>(PersistedPropertyCount, E_INVALIDARG));
+  }
+  EXPECT_EQ(BstrToUtf8(GetByName(dispatch.Get(), "Caption").Get().bstrVal), FormCaption);
+  ComQuery<IOleObject>(control.Get())->Close(OLECLOSE_NOSAVE);
+}
+
+TEST(PravexLibraryHost, EnumerationPutsKeepTheLowEightBits) {
+  TComPtr<IUnknown> control = CreateControl();
+  ASSERT_TRUE(control);
+  auto dispatch = ComQuery<IDispatch>(control.Get());
+  struct TCase {
+    LONG Put;
+    LONG Got;
+  };
+  for (const char* name : {"AxBorderStyle", "PrintScale"}) {
+    for (TCase c : {TCase{511, 255}, TCase{-1, 255}, TCase{258, 2}, TCase{1, 1}}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(c.Put));
+      TVariant value(c.Put);
+      EXPECT_EQ(PutByName(dispatch.Get(), name, value.Get()), S_OK);
+      TVariant got = GetByName(dispatch.Get(), name);
+      EXPECT_EQ(got.Type(), VT_I4);
+      EXPECT_EQ(got.Get().lVal, c.Got);
+    }
+  }
+  ComQuery<IOleObject>(control.Get())->Close(OLECLOSE_NOSAVE);
+}
+
+TEST(PravexLibraryHost, DispatchAnswersByTheStandardRules) {
+  TComPtr<IUnknown> control = CreateControl();
+  ASSERT_TRUE(control);
+  auto dispatch = ComQuery<IDispatch>(control.Get());
+
+  // A type number that names no type, and a defined type that does not convert.
+  VARIANT undefined{};
+  undefined.vt = 15;
+  UINT argumentError = 99;
+  EXPECT_EQ(PutByName(dispatch.Get(), "Caption", undefined, nullptr, &argumentError),
+            DISP_E_BADVARTYPE);
+  EXPECT_EQ(argumentError, 0u);
+  VARIANT array{};
+  array.vt = VT_ARRAY | VT_I4;
+  EXPECT_EQ(PutByName(dispatch.Get(), "PixelsPerInch", array), DISP_E_TYPEMISMATCH);
+
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  TVariant result;
+  EXPECT_EQ(dispatch->Invoke(DispIdOf(dispatch.Get(), "Caption"), IID_IDispatch,
+                             LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, result.Out(),
+                             nullptr, nullptr),
+            DISP_E_UNKNOWNINTERFACE);
+  TVariant one(LONG{1});
+  EXPECT_EQ(PutByName(dispatch.Get(), "Active", one.Get()), DISP_E_MEMBERNOTFOUND);
+
+  // A failing put names the control as its source.
+  TVariant nothing(static_cast<IDispatch*>(nullptr));
+  EXCEPINFO exception{};
+  EXPECT_EQ(PutByName(dispatch.Get(), "Font", nothing.Get(), &exception), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception.scode, E_INVALIDARG);
+  EXPECT_EQ(BstrToUtf8(exception.bstrSource), "Pravex.Pravex");
+  ClearExcepInfo(&exception);
+  ComQuery<IOleObject>(control.Get())->Close(OLECLOSE_NOSAVE);
+}
+
+// Closes every modal box that comes up (the error box of a failed shutdown) and keeps its text.
+class TBoxCloser {
+public:
+  TBoxCloser() {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) return;
+      if (auto* message = qobject_cast<QMessageBox*>(box)) Texts.push_back(message->text().toStdString());
+      box->close();
+    });
+    FTimer.start(20);
+  }
+  std::vector<std::string> Texts;
+
+private:
+  QTimer FTimer;
+};
+
+// A loopback port that refuses every connection: bound, never listening.
+class TRefusingPort {
+public:
+  TRefusingPort() : FSocket(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(FSocket, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size);
+    FPort = ntohs(address.sin_port);
+  }
+  ~TRefusingPort() { close(FSocket); }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(FPort) + path;
+  }
+
+private:
+  int FSocket;
+  int FPort = 0;
+};
+
+void SendMouse(QWidget* widget, QEvent::Type type) {
+  const QPointF point(5, 5);
+  QMouseEvent event(type, point, widget->mapToGlobal(point), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+// Whether some widget took the key press; the focused widget receives it, as from a keyboard.
+bool SendKey(Qt::Key key, const QString& text) {
+  QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
+  return event.isAccepted();
+}
+
+TEST(PravexLibraryHost, RealInputReachesTheSinkAndAFailedShutdownEndsOnce) {
+  TTestSite site;
+  TRefusingPort logServer;
+  std::string configuration = site.Configuration();
+  const std::string logLine = "LogServer=" + site.Server.Url("/log/post");
+  configuration.replace(configuration.find(logLine), logLine.size(),
+                        "LogServer=" + logServer.Url("/log/post"));
+  site.Server.Serve("/site/config.ini", configuration);
+  TBoxCloser boxes;
+
+  QWidget host;
+  host.resize(450, 400);
+  auto* outside = new QLineEdit(&host);
+  outside->setGeometry(0, 370, 200, 24);
+  host.show();
+  host.activateWindow();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == &host; }));
+
+  TComPtr<IUnknown> control = CreateControl();
+  ASSERT_TRUE(control);
+  auto dispatch = ComQuery<IDispatch>(control.Get());
+  auto ole = ComQuery<IOleObject>(control.Get());
+  auto sink = MakeComObject<TRecordingSink>();
+  bool swallow = false;
+  sink->OnEvent = [&](DISPID dispId, DISPPARAMS* params) {
+    if (dispId == OnKeyPress && swallow) *params->rgvarg[0].piVal = 0;
+  };
+  DWORD cookie = 0;
+  auto point = EventPointOf(control.Get());
+  ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
+  const RECT position{0, 0, 450, 360};
+  ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, &host, &position), S_OK);
+  TVariant on(true);
+  ASSERT_EQ(PutByName(dispatch.Get(), "KeyPreview", on.Get()), S_OK);
+  // A started session lists the products and enables the form's buttons.
+  TVariant url(site.ConfigUrl());
+  ASSERT_EQ(PutByName(dispatch.Get(), "ConfigFile", url.Get()), S_OK);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return site.Server.RequestCount("/updates/versions.txt") > 0; }));
+  ProcessEventsFor(std::chrono::milliseconds(500));
+
+  QWidget* form = nullptr;
+  for (QWidget* child : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child != outside) form = child;
+  ASSERT_NE(form, nullptr);
+  QPushButton* button = nullptr;
+  for (QPushButton* candidate : form->findChildren<QPushButton*>())
+    if (!button && candidate->isVisible() && candidate->isEnabled()) button = candidate;
+  ASSERT_NE(button, nullptr);
+  outside->setFocus();
+
+  struct TInputCase {
+    const char* Name;
+    std::function<void()> Send;
+    std::vector<DISPID> Events;
+    std::vector<SHORT> Keys = {};
+  };
+  bool accepted = false;
+  const TInputCase cases[] = {
+      {"mouse press and release",
+       [&] {
+         SendMouse(form, QEvent::MouseButtonPress);
+         SendMouse(form, QEvent::MouseButtonRelease);
+       },
+       {OnClick}},
+      {"double click",
+       [&] {
+         SendMouse(form, QEvent::MouseButtonDblClick);
+         SendMouse(form, QEvent::MouseButtonRelease);
+       },
+       {OnDblClick}},
+      {"focus in", [&] { button->setFocus(); }, {OnActivate}},
+      {"key press, previewed", [&] { accepted = SendKey(Qt::Key_A, "a"); }, {OnKeyPress}, {'a'}},
+      {"key press, swallowed by the host",
+       [&] {
+         swallow = true;
+         accepted = SendKey(Qt::Key_B, "b");
+         swallow = false;
+       },
+       {OnKeyPress},
+       {'b'}},
+      {"repaint", [&] { form->repaint(); }, {OnPaint}},
+      {"focus out", [&] { outside->setFocus(); }, {OnDeactivate}},
+  };
+  std::vector<bool> acceptedKeys;
+  for (const TInputCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // What the event loop still owes (repaints after a focus change) is not this case's.
+    ProcessEventsFor(std::chrono::milliseconds(50));
+    sink->Events.clear();
+    sink->Keys.clear();
+    c.Send();
+    EXPECT_EQ(sink->Events, c.Events);
+    EXPECT_EQ(sink->Keys, c.Keys);
+    if (!c.Keys.empty()) acceptedKeys.push_back(accepted);
+  }
+  // A key the host left goes on to the widgets, which pass it over; a swallowed one ends there.
+  EXPECT_EQ(acceptedKeys, (std::vector<bool>{false, true}));
+
+  // The session's log server refuses: its shutdown at Close fails.
+  sink->Events.clear();
+  EXPECT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
+  EXPECT_EQ(sink->Count(OnDestroy), 1);
+  EXPECT_EQ(boxes.Texts.size(), 1u);
+  // Released with the sink still connected, the control raises nothing more.
+  point.Reset();
+  ole.Reset();
+  dispatch.Reset();
+  control.Reset();
+  EXPECT_EQ(sink->Count(OnDestroy), 1);
+  EXPECT_EQ(Library().CanUnloadNow(), S_OK);
 }
 
 }  // namespace

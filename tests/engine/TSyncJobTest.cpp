@@ -101,6 +101,14 @@ const TShapeCase ShapeCases[] = {
     {"DependentInAnotherCaseFindsItsSectionAndKeepsItOffTheTop",
      "[JOB_P]\r\nDEPENDENT=job_child\r\n[JOB_CHILD]\r\nUPDATEFILE=c,c.exe,\r\n",
      "JOB_P(job_child{c})"},
+    // Names fold by Unicode simple folding (JOB_Ä, job_ä), also in the top-level rule.
+    {"DependentInAnotherUnicodeCaseFindsItsSectionAndKeepsItOffTheTop",
+     "[JOB_P]\r\nDEPENDENT=job_\xC3\xA4\r\n[JOB_\xC3\x84]\r\nUPDATEFILE=c,c.exe,\r\n",
+     "JOB_P(job_\xC3\xA4{c})"},
+    // Bytes that are no UTF-8 fold only by the ASCII letters: Latin-1 ä names no section Ä.
+    {"DependentInLatin1NamesNoSection",
+     "[JOB_P]\r\nUPDATEFILE=p,p.exe,\r\nDEPENDENT=job_\xE4\r\n[JOB_\xC4]\r\nUPDATEFILE=c,c.exe,\r\n",
+     "JOB_P{p} JOB_\xC4{c}"},
     {"SectionOfTwoParentsStandsUnderBoth",
      "[JOB_P1]\r\nDEPENDENT=JOB_S\r\n[JOB_P2]\r\nDEPENDENT=JOB_S\r\n[JOB_S]\r\nUPDATEFILE=s,s.exe,\r\n",
      "JOB_P1(JOB_S{s}) JOB_P2(JOB_S{s})"},
@@ -124,6 +132,9 @@ const TShapeCase ShapeCases[] = {
     {"SelfReferenceBelowATopLevelJob",
      "[JOB_TOP]\r\nDEPENDENT=self\r\n[self]\r\nUPDATEFILE=s,s.exe,\r\nDEPENDENT=SELF\r\n",
      "JOB_TOP(self{s})"},
+    {"SelfReferenceInAnotherUnicodeCase",
+     "[JOB_TOP]\r\nDEPENDENT=\xC3\xA4\r\n[\xC3\xA4]\r\nUPDATEFILE=s,s.exe,\r\nDEPENDENT=\xC3\x84\r\n",
+     "JOB_TOP(\xC3\xA4{s})"},
     {"TwoSectionCycle",
      "[JOB_TOP]\r\nDEPENDENT=b\r\n[b]\r\nUPDATEFILE=b,b.exe,\r\nDEPENDENT=c\r\n"
      "[c]\r\nUPDATEFILE=c,c.exe,\r\nDEPENDENT=b\r\n",

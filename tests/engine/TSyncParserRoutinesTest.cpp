@@ -106,7 +106,8 @@ TEST_F(RoutineFixture, LessThanComparesUnsignedBytes) {
 TEST_F(RoutineFixture, GetIniValueReadsValuesAndRecordsLookups) {
   const std::string ini =
       FFolder.WriteFile("app.ini", "[Paths]\nHome = C:\\App\\ \nQuoted=\"two words\"\n"
-                                   "Percent=50%\nLong=" + std::string(3000, 'v') + "\n");
+                                   "Percent=50%\nTwo=ends\\\\\n"
+                                   "Long=" + std::string(3000, 'v') + "\n");
   const std::string copy = FFolder.WriteFile("PXVER.tmp", "[Versions]\nApp=2.0\n");
   ExpectOutcomes(FParser, {
       {"[GetIniValue(" + ini + ",paths,HOME,x)]", "C:\\App"},
@@ -114,6 +115,10 @@ TEST_F(RoutineFixture, GetIniValueReadsValuesAndRecordsLookups) {
       {"[GetIniValue(" + ini + ",Paths,Percent,)]", "50"},
       {"[GetIniValue(" + ini + ",Paths,Missing,dflt\\)]", "dflt"},
       {"[GetIniValue(" + ini + ",Paths,Missing,)]", ""},
+      // Only one trailing backslash goes, from a value and from a default.
+      {"[GetIniValue(" + ini + ",Paths,Two,)]", "ends\\"},
+      {"[GetIniValue(" + ini + ",Paths,Missing,two\\\\)]", "two\\"},
+      {"[getinivalue(" + ini + ",Paths,Home,lower)]", "C:\\App"},
       {"[GetIniValue(" + FFolder / "absent.ini" + ",Paths,Home,none)]", "none"},
       {"[GetIniValue(app.ini,Paths,Home,)]", "C:\\App"},  // in the Windows folder
       {"[getinivalue(" + copy + ",Versions,App,)]", "2.0"},
@@ -129,7 +134,10 @@ TEST_F(RoutineFixture, GetIniValueReadsValuesAndRecordsLookups) {
   EXPECT_NE(std::find(lookups.begin(), lookups.end(),
                       "GetIniValue app.ini,Paths,Home, ==> C:\\App"),
             lookups.end());
-  EXPECT_EQ(lookups.size(), 8u);
+  EXPECT_NE(std::find(lookups.begin(), lookups.end(),
+                      "getinivalue " + ini + ",Paths,Home,lower ==> C:\\App"),
+            lookups.end());
+  EXPECT_EQ(lookups.size(), 11u);
 }
 
 TEST_F(RoutineFixture, IniValuesHoldingVariablesAreSubstituted) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <regex>
 
 #include "platform/system/LocaleDateTime.h"
@@ -98,6 +100,30 @@ TEST(TSyncParser, BuiltInsComeBeforeVariables) {
   EXPECT_TRUE(std::regex_match(parser.Evaluate("%SerialDate%"), std::regex(R"(20\d{6})")));
   EXPECT_TRUE(std::regex_match(parser.Evaluate("%SERIALTIME%"), std::regex(R"(\d{9})")));
   SetLocaleTimeFormatForTesting(nullptr);
+}
+
+// An afternoon moment, so that a 12-hour clock would show: 15:07:09.123 local time.
+TEST(TSyncParser, BuiltInsReadTheClockOnA24HourDial) {
+  std::tm local{};
+  local.tm_year = 2005 - 1900;
+  local.tm_mon = 5;
+  local.tm_mday = 19;
+  local.tm_hour = 15;
+  local.tm_min = 7;
+  local.tm_sec = 9;
+  local.tm_isdst = -1;
+  const auto now = std::chrono::system_clock::from_time_t(std::mktime(&local)) +
+                   std::chrono::milliseconds(123);
+  SetBuiltInClockForTesting(&now);
+  const TLocaleTimeFormat format = LocaleTimeFormatFromPatterns("%d.%m.%Y", "%H:%M:%S", "", "");
+  SetLocaleTimeFormatForTesting(&format);
+  TSyncParser parser;
+  EXPECT_EQ(parser.Evaluate("%SERIALTIME%"), "150709123");
+  EXPECT_EQ(parser.Evaluate("%SerialDate%"), "20050619");
+  EXPECT_EQ(parser.Evaluate("%TIME%"), "15:07:09");
+  EXPECT_EQ(parser.Evaluate("%DATE%"), "19.06.2005");
+  SetLocaleTimeFormatForTesting(nullptr);
+  SetBuiltInClockForTesting(nullptr);
 }
 
 TEST(TSyncParser, IndexOfVariableFindsTheFirstMatchingName) {

@@ -132,7 +132,8 @@ TEST_F(Phases, ValidationGatesDependentsOnTheirParentAndListsEachJob) {
   EXPECT_EQ(messages.front(), expected.front());
   EXPECT_EQ(std::vector<std::string>(messages.end() - 4, messages.end()),
             std::vector<std::string>(expected.begin() + 1, expected.end()));
-  EXPECT_EQ(ListingLine("* * ", "JOB_A", "Alpha", "1").substr(0, 39),
+  // The session's own line, spelt out, so that the helper above cannot hide a wrong format.
+  EXPECT_EQ(messages[messages.size() - 4].substr(0, 39),
             "Exist[*] Expired[ ] Stale[*] Error[ ] J");
   EXPECT_TRUE(Job("JOB_A")->Stale());
   EXPECT_FALSE(Job("JOB_B")->Exist());  // removed jobs keep their flags

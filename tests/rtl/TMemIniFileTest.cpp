@@ -100,6 +100,38 @@ TEST(TMemIniFile, MissingFileIsEmptyAndUnreadableFileFails) {
   }
 }
 
+struct TNameCase {
+  const char* Written;
+  const char* Asked;
+  bool Found;
+};
+
+// Section and key names compare by their Unicode simple case folding when they are UTF-8, and
+// by the ASCII letters alone when they are not.
+TEST(TMemIniFile, NamesCompareByTheirCaseFolding) {
+  const TNameCase cases[] = {
+      {"JOB_\xC3\x84", "job_\xC3\xA4", true},              // Ä, ä
+      {"\xCE\xA3\xCE\xA6\xCE\xA3", "\xCF\x83\xCF\x86\xCF\x82", true},  // ΣΦΣ, σφς
+      {"\xE2\x84\xAA" "ey", "KEY", true},                   // the Kelvin sign folds to k
+      {"Stra\xC3\x9F" "e", "STRASSE", false},                // ß is no ss in simple folding
+      {"JOB_\xC4", "job_\xE4", false},                       // Latin-1 bytes stay as they are
+      {"JOB_\xC4", "job_\xC4", true},
+  };
+  for (const TNameCase& entry : cases) {
+    const std::string written = entry.Written;
+    TMemIniFile ini = TMemIniFile::FromText("[" + written + "]\n" + written + "=value\n");
+    EXPECT_EQ(ini.SectionExists(entry.Asked), entry.Found) << entry.Asked;
+    EXPECT_EQ(ini.ReadString(written, entry.Asked, "none"), entry.Found ? "value" : "none")
+        << entry.Asked;
+    EXPECT_EQ(ini.ReadFirstString(entry.Asked, written, "none"), entry.Found ? "value" : "none")
+        << entry.Asked;
+    ini.WriteString(entry.Asked, entry.Asked, "written");
+    EXPECT_EQ(ini.SectionNames().Count(), entry.Found ? 1 : 2) << entry.Asked;
+    EXPECT_EQ(ini.ReadString(written, written, "none"), entry.Found ? "written" : "value")
+        << entry.Asked;
+  }
+}
+
 TEST(TMemIniFile, LookupsFindSectionsAmongMany) {
   std::string text;
   for (int i = 0; i < 2000; ++i)

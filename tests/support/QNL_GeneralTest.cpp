@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -117,13 +118,22 @@ TEST(DeleteTempFiles, DeletesEveryQnlEntryOnly) {
   std::ofstream(temp + "QNLRO.tmp") << "read-only";
   std::filesystem::permissions(temp + "QNLRO.tmp", std::filesystem::perms::owner_read);
   for (const auto& name : {"PXLOG.tmp", "PXCONFIG.tmp", "XQNL.tmp"}) std::ofstream(temp + name) << "stays";
+  // The mask ignores case; a folder is passed over, not emptied; a link goes, its target stays.
+  std::ofstream(temp + "qnl5.tmp") << "lower case";
+  std::filesystem::create_directory(temp + "QNLfolder");
+  std::ofstream(temp + "QNLfolder/QNLinner.tmp") << "not descended into";
+  TTemporaryFolder outside(TTemporaryFolder::KeepTmpDir);
+  const std::string target = outside.WriteFile("QNLtarget.tmp", "never followed");
+  std::filesystem::create_symlink(target, temp + "QNLlink");
 
   DeleteTempFiles();
 
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(temp))
     left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"PXLOG.tmp", "PXCONFIG.tmp", "XQNL.tmp"}));
+  EXPECT_EQ(left, (std::set<std::string>{"PXLOG.tmp", "PXCONFIG.tmp", "XQNL.tmp", "QNLfolder"}));
+  EXPECT_TRUE(std::filesystem::exists(temp + "QNLfolder/QNLinner.tmp"));
+  EXPECT_EQ(TTemporaryFolder::ReadFile(target), "never followed");
   EXPECT_FALSE(std::filesystem::exists(ours));
   DeleteTempFiles();  // nothing left to match
 }
@@ -174,19 +184,58 @@ class ShellFallback : public TStandInOpenerTest {};
 TEST_F(ShellFallback, RunCommandLineHandsTheWholeLineToTheShell) {
   WriteOpener(0);
   EXPECT_TRUE(RunCommandLine(true, "pravex-missing-program \"a b\" c"));
+  ASSERT_TRUE(WaitForOpened());
   EXPECT_EQ(Opened(), "1|pravex-missing-program \"a b\" c|");
 }
 
 TEST_F(ShellFallback, ExecuteFileHandsTheFileName) {
   WriteOpener(0);
   EXPECT_TRUE(ExecuteFile(false, "/srv/readme.txt", "pravex-missing-program /srv/readme.txt"));
+  ASSERT_TRUE(WaitForOpened());
   EXPECT_EQ(Opened(), "1|/srv/readme.txt|");
 }
 
-TEST_F(ShellFallback, FailsWhenTheShellRefusesToo) {
+// The children of this process that have ended and were not collected.
+int ZombieChildren() {
+  int zombies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    // After the name in parentheses: the state, then the parent's id.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    if (fields >> state >> parent && parent == getpid() && state == 'Z') ++zombies;
+  }
+  return zombies;
+}
+
+TEST_F(ShellFallback, NeverWaitsAndLeavesNoZombie) {
+  WriteOpener(0, 2);
+  for (bool wait : {true, false}) {
+    SCOPED_TRACE(wait ? "with wait" : "without wait");
+    std::filesystem::remove(FFolder / "opened");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ExecuteFile(wait, "/srv/readme.txt", "pravex-missing-program"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+        << "the fallback waited for the opener";
+    ASSERT_TRUE(WaitForOpened());
+  }
+  // The opener ends just after it wrote its record; it must then be collected.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ZombieChildren(), 0);
+}
+
+TEST_F(ShellFallback, TrueWhenTheOpenerStartsFalseWhenThereIsNone) {
+  // The opener is not awaited, so its own failure cannot be seen.
   WriteOpener(3);
-  EXPECT_FALSE(RunCommandLine(true, "pravex-missing-program"));
+  EXPECT_TRUE(RunCommandLine(true, "pravex-missing-program"));
+  ASSERT_TRUE(WaitForOpened());
   std::filesystem::remove(FFolder / "xdg-open");
+  EXPECT_FALSE(RunCommandLine(true, "pravex-missing-program"));
   EXPECT_FALSE(RunCommandLine(false, "pravex-missing-program"));
 }
 

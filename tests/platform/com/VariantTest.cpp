@@ -89,6 +89,32 @@ TEST(Variant, ByReferenceValuesStayTheCallersAndCopyIndReadsThem) {
   EXPECT_EQ(asInteger.Get().lVal, 65);
 }
 
+TEST(Variant, NullReferencesAreBadArgumentsAndUndefinedTagsBadTypes) {
+  for (VARTYPE kind : {VT_I1, VT_UI1, VT_I2, VT_UI2, VT_BOOL, VT_I4, VT_UI4, VT_INT, VT_UINT,
+                       VT_ERROR, VT_R4, VT_R8, VT_DATE, VT_I8, VT_UI8, VT_CY, VT_BSTR,
+                       VT_DISPATCH, VT_UNKNOWN, VT_VARIANT, VT_DECIMAL}) {
+    SCOPED_TRACE(kind);
+    VARIANT reference{};
+    reference.vt = static_cast<VARTYPE>(kind | VT_BYREF);
+    TVariant target(LONG{9});
+    EXPECT_EQ(VariantChangeType(&target.Get(), &reference, 0, VT_BSTR), E_INVALIDARG);
+    EXPECT_EQ(VariantCopyInd(&target.Get(), &reference), E_INVALIDARG);
+    EXPECT_EQ(target.Get().lVal, 9);
+  }
+  // 15 is no type at all; an array is one, just not convertible to a number.
+  for (VARTYPE undefined : {VARTYPE{15}, VARTYPE{15 | VT_BYREF}, VARTYPE{0x0FFF}, VARTYPE{0x8003}}) {
+    SCOPED_TRACE(undefined);
+    VARIANT source{};
+    source.vt = undefined;
+    TVariant target;
+    EXPECT_EQ(VariantChangeType(target.Out(), &source, 0, VT_I4), DISP_E_BADVARTYPE);
+  }
+  VARIANT array{};
+  array.vt = VT_ARRAY | VT_I4;
+  TVariant target;
+  EXPECT_EQ(VariantChangeType(target.Out(), &array, 0, VT_I4), DISP_E_TYPEMISMATCH);
+}
+
 TEST(Variant, ChangeTypeConvertsLikeAutomation) {
   struct TCase {
     const char* Name;

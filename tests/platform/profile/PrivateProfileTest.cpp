@@ -41,7 +41,11 @@ TEST(PrivateProfile, ReadsTrimmedUnquotedValuesByCaseInsensitiveNames) {
       " [ Other ] \r\n"
       "Path=other\r\n"
       "[settings]\r\n"
-      "Late=in a later section of the same name\r\n");
+      "Late=in a later section of the same name\r\n"
+      "[Gr\xC3\xB6\xC3\x9F" "e]\r\n"
+      "\xC3\x84pfel=7\r\n"
+      "[Latin\xC4]\r\n"
+      "\xC4=latin\r\n");
   const TReadCase cases[] = {
       {"settings", "PATH", "C:\\App\\"},
       {"Settings", "quoted", "  spaced  "},
@@ -54,6 +58,12 @@ TEST(PrivateProfile, ReadsTrimmedUnquotedValuesByCaseInsensitiveNames) {
       {"OTHER", "path", "other"},
       {"Settings", "Late", "default"},
       {"Missing", "Path", "default"},
+      // UTF-8 names fold by Unicode simple folding: GRÖßE, äPFEL.
+      {"GR\xC3\x96\xC3\x9F" "E", "\xC3\xA4PFEL", "7"},
+      // Other bytes only by the ASCII letters: Latin-1 Ä is no ä.
+      {"latin\xC4", "\xC4", "latin"},
+      {"latin\xE4", "\xC4", "default"},
+      {"latin\xC4", "\xE4", "default"},
   };
   for (const TReadCase& entry : cases)
     EXPECT_EQ(Read(file, entry.Section, entry.Key), entry.Expected)

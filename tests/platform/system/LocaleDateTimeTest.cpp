@@ -48,6 +48,11 @@ TEST(LocaleDateTime, FormatsByLocalePatterns) {
        "AM 09:05:04"},
       // Another separator, hours without padding.
       {"%d.%m.%Y", "%k.%M.%S", "", "", At(2005, 6, 19, 7, 5, 4), "19.06.2005", "7.05.04"},
+      // A unit after each field, as in Japanese: no one separator, so ":".
+      {"%Y/%m/%d", "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", "", "",
+       At(2005, 6, 19, 15, 7, 9), "2005/06/19", "15:07:09"},
+      {"%d.%m.%Y", "%Hh%M:%S", "", "", At(2005, 6, 19, 15, 7, 9), "19.06.2005", "15:07:09"},
+      {"%d.%m.%Y", "%H.%M", "", "", At(2005, 6, 19, 15, 7, 9), "19.06.2005", "15.07.09"},
       // No date pattern: month/day/two-digit year.
       {"", "%H:%M:%S", "", "", At(2005, 6, 9, 7, 5, 4), "6/9/05", "07:05:04"},
       {"", "%H:%M:%S", "", "", At(2000, 12, 31, 23, 59, 59), "12/31/00", "23:59:59"},
@@ -78,4 +83,12 @@ TEST(LocaleDateTime, SeamReplacesAndRestoresLocale) {
             "6/19/2005 3:07:09 PM");
   SetLocaleTimeFormatForTesting(nullptr);
   EXPECT_EQ(FormatLongTime(At(2005, 6, 19, 15, 7, 9)), "15:07:09");
+}
+
+TEST(LocaleDateTime, SeamWithAUnitAfterEachFieldGivesColons) {
+  const TLocaleTimeFormat japanese = LocaleTimeFormatFromPatterns(
+      "%Y/%m/%d", "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", "", "");
+  SetLocaleTimeFormatForTesting(&japanese);
+  EXPECT_EQ(FormatLongTime(At(2005, 6, 19, 15, 7, 9)), "15:07:09");
+  SetLocaleTimeFormatForTesting(nullptr);
 }

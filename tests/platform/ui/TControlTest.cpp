@@ -1,6 +1,10 @@
 // Tests of controls: ownership, alignment, anchors and the own visible flag.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
 #include "platform/ui/UI.h"
 
 namespace {
@@ -198,6 +202,53 @@ TEST(TControl, ChildWithParentColorTakesTheParentColour) {
   label->SetColor(clWhite);
   panel->SetColor(clRed);
   EXPECT_EQ(label->Color(), clWhite);
+}
+
+// Panels and status bars have the button-face colour of their own, as the standard components
+// do; other controls take their parent's.
+TEST(TControl, PanelAndStatusBarStartWithTheButtonFace) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 120, 80);
+  form.SetColor(RGB(136, 136, 136));
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBevelOuter(bvNone);
+  panel->SetBounds(0, 0, 60, 40);
+  auto* bar = new TStatusBar(&form);
+  bar->SetParent(&form);
+  bar->SetBounds(0, 40, 120, 40);
+  auto* label = new TLabel(&form);
+  label->SetParent(&form);
+  EXPECT_EQ(panel->Color(), clBtnFace);
+  EXPECT_FALSE(panel->ParentColor());
+  EXPECT_EQ(bar->Color(), clBtnFace);
+  EXPECT_FALSE(bar->ParentColor());
+  EXPECT_EQ(label->Color(), RGB(136, 136, 136));
+  const std::string path = testing::TempDir() + "button-face-panel.png";
+  ASSERT_TRUE(form.SaveScreenshot(path));
+  TBitmap bitmap;
+  bitmap.LoadFromFile(path);
+  EXPECT_EQ(bitmap.Pixel(30, 20), ColorToRGB(clBtnFace));
+  EXPECT_EQ(bitmap.Pixel(90, 20), RGB(136, 136, 136));
+}
+
+// The font colour holds for the enabled states; a disabled control keeps the platform's
+// disabled text colour.
+TEST(TControl, DisabledTextKeepsThePlatformsDisabledColour) {
+  TForm form(nullptr);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->Font()->SetColor(RGB(0, 0, 128));
+  button->SetEnabled(false);
+  const QPalette palette = button->Widget()->palette();
+  const QPalette platform = QApplication::palette(button->Widget());
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    EXPECT_EQ(palette.color(QPalette::Active, role), QColor(0, 0, 128)) << role;
+    EXPECT_EQ(palette.color(QPalette::Inactive, role), QColor(0, 0, 128)) << role;
+    EXPECT_EQ(palette.color(QPalette::Disabled, role), platform.color(QPalette::Disabled, role))
+        << role;
+  }
 }
 
 }  // namespace
