@@ -5,6 +5,7 @@
 #include "engine/TSyncConfigINI.h"
 #include "engine/TSyncJob.h"
 #include "engine/TSyncSessionText.h"
+#include "support/Exception.h"
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
 
@@ -30,10 +31,17 @@ private:
   std::string FName;
 };
 
+// Logs the bound's "###" line and fails the load with its text.
+[[noreturn]] void FailLoad(const std::string& reason) {
+  Logger->Log("### " + reason);
+  throw Exception(reason);
+}
+
 }  // namespace
 
 void TSyncConfigINI::LoadJobs(TStringList& jobs) {
   FreeStringListObjects(jobs);
+  FLoadedSections = 0;
   const TStringList sections = FIniFile.SectionNames();
 
   // Every DEPENDENT line of a JOB_ section counts, also one that repeats the key name of an
@@ -66,6 +74,13 @@ std::unique_ptr<TSyncJob> TSyncConfigINI::LoadJob(const std::string& section) {
     Logger->Log("### Circular DEPENDENT reference to section " + section + " ignored.");
     return nullptr;
   }
+  if (FLoadingSections.size() >= static_cast<std::size_t>(MaxJobDepth))
+    FailLoad("Load jobs failed: dependent jobs nest deeper than " + std::to_string(MaxJobDepth) +
+             " levels at section " + section + ".");
+  if (FLoadedSections >= MaxLoadedJobs)
+    FailLoad("Load jobs failed: the job sections make more than " +
+             std::to_string(MaxLoadedJobs) + " jobs (one for each DEPENDENT path).");
+  ++FLoadedSections;
   TLoadingScope loading(FLoadingSections, std::move(foldedName));
 
   const std::vector<TMemIniLine>& lines = FIniFile.SectionLines(section);
