@@ -44,7 +44,8 @@ public:
 
   // Fetches the configuration file to "PXCONFIG.tmp", creates and loads the evaluator, the
   // configuration, the transfer object and the jobs, and fetches the version file to
-  // "PXVER.tmp". Raises on failure; what was created stays for the shutdown. Runs once in the
+  // "PXVER.tmp". Raises on failure; what was created stays for the shutdown. Without a private
+  // temporary folder it raises the reason at once, before anything is fetched. Runs once in the
   // session's life: a second call logs a "###" line and does nothing.
   void Startup();
   // One download of url into fileName, without retries; reports skError when it fails.
@@ -96,7 +97,7 @@ public:
 
   // The top-level jobs, each named by its section name.
   const TStringList& Jobs() const { return FJobs; }
-  // The user's temporary folder with its trailing delimiter.
+  // The user's private temporary folder with its trailing delimiter; empty when it was refused.
   const std::string& TempDir() const { return FTempDir; }
   TSyncParser* Parser() const { return FParser.get(); }
   TSyncTransferHTTP* Transfer() const { return FTransfer.get(); }
@@ -145,6 +146,7 @@ private:
   std::unique_ptr<TStringList> FListing;   // exists only while JobsValidate runs
   std::string FConfigFile;
   std::string FTempDir;
+  std::string FTempDirRefusal;  // why FTempDir is empty
   bool FManualMode = false;
   TSessionStatus FStatus = stPending;
   TSyncStatusEvent FOnStatus;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/PrivateFile.h"
 #include "support/Exception.h"
 
 namespace {
@@ -70,7 +71,7 @@ std::vector<std::string> TStringList::Texts() const {
 }
 
 void TStringList::SaveToFile(const std::string& fileName) const {
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
+  std::FILE* file = CreatePrivateFile(fileName);
   if (!file)
     throw Exception("Cannot create file \"" + fileName + "\". " + std::strerror(errno),
                     "EFCreateError");

@@ -40,7 +40,8 @@ public:
 
   // All texts, each followed by CR LF.
   std::string Text() const;
-  // Writes Text() to fileName, created anew. Throws Exception "Cannot create file "<name>".
+  // Writes Text() to fileName, created anew with mode 0600; a link at fileName is refused, never
+  // followed. Throws Exception "Cannot create file "<name>".
   // <system error text>" (class EFCreateError) when the file cannot be created, and "Cannot write
   // file ..." (class EWriteError) when writing fails.
   void SaveToFile(const std::string& fileName) const;

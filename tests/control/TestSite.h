@@ -55,8 +55,10 @@ public:
     logo.fill(QColor(255, 255, 255));
     for (int y = 3; y < 27; ++y)
       for (int x = 3; x < 37; ++x) logo.setPixelColor(x, y, QColor(200, 40, 40));
-    LogoFile = FFolder / "company.logo";
-    logo.save(QString::fromStdString(LogoFile), "BMP");
+    // Served, since only a fetched logo (a "QNL" file of the private folder) is ever renamed.
+    const std::string logoFile = FFolder / "company.logo";
+    logo.save(QString::fromStdString(logoFile), "BMP");
+    Server.Serve("/site/company.logo", TTemporaryFolder::ReadFile(logoFile));
 
     Server.Serve("/site/config.ini", Configuration());
   }
@@ -71,7 +73,7 @@ public:
     return "[GENERAL]\n"
            "CompanyName=Example Industries\n"
            "CompanyURL=https://www.example.com/\n"
-           "CompanyLogo=" + LogoFile + "\n"
+           "CompanyLogo=[GetURLFile(" + host + ",site,company.logo)]\n"
            "FTPHost=" + host + "\n"
            "FTPPath=updates\n"
            "Options=" + FOptions.Options + "\n"
@@ -117,7 +119,6 @@ public:
   HttpTestServer Server;
   std::string WriterMarker;
   std::string StateFile;
-  std::string LogoFile;
   int WriterBytes = 0;
 
 private:

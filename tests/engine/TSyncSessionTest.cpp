@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <sys/resource.h>
 
 #include "engine/TMemIniFile.h"
+#include "engine/TSyncConfigINI.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
 #include "support/Exception.h"
@@ -188,6 +191,57 @@ TEST_F(Startup, FailuresLeaveWhatWasCreated) {
     EXPECT_EQ(IndexOfVariable(FSession->Parser()->Variables(), "TempDir") >= 0, test.TempDirAdded);
     EXPECT_EQ(FSession->Jobs().Count(), 0);
     EXPECT_EQ(SessionKinds(), std::vector<int>{skInfo});
+  }
+}
+
+// Sections L1 to Llevels, each naming the next level twice, the last one with an update file.
+std::string Chain(int levels, bool twice) {
+  std::string text = "[JOB_Top]\r\nName=Top\r\nDEPENDENT1=L1\r\n";
+  for (int level = 1; level < levels; ++level) {
+    const std::string next = "L" + std::to_string(level + 1);
+    text += "[L" + std::to_string(level) + "]\r\nName=L\r\nDEPENDENT1=" + next + "\r\n";
+    if (twice) text += "DEPENDENT2=" + next + "\r\n";
+  }
+  return text + "[L" + std::to_string(levels) + "]\r\nName=Leaf\r\nUPDATEFILE=f,f.exe,\r\n";
+}
+
+long PeakMemoryKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(Startup, JobBoundsEndTheLoad) {
+  struct TBoundCase {
+    std::string Configuration;
+    std::string Failure;
+  };
+  const TBoundCase cases[] = {
+      // One job per path: 2^22 jobs asked for by a couple of kilobytes.
+      {Chain(22, true), "Load jobs failed: the job sections make more than " +
+                            std::to_string(MaxLoadedJobs) + " jobs (one for each DEPENDENT path)."},
+      {Chain(MaxJobDepth + 5, false),
+       "Load jobs failed: dependent jobs nest deeper than " + std::to_string(MaxJobDepth) +
+           " levels at section L" + std::to_string(MaxJobDepth) + "."},
+  };
+  for (const TBoundCase& entry : cases) {
+    SCOPED_TRACE(entry.Failure);
+    const long peakBefore = PeakMemoryKilobytes();
+    const auto began = std::chrono::steady_clock::now();
+    CreateSession(Configuration("", entry.Configuration));
+    try {
+      FSession->Startup();
+      ADD_FAILURE() << "Startup went through";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), entry.Failure);
+    }
+    EXPECT_EQ(CountLogged("### " + entry.Failure), 1);
+    EXPECT_EQ(LogIndexOf("<<< Startup End\r\n"), -1);
+    EXPECT_EQ(FSession->Jobs().Count(), 0) << "the one top-level job never completed";
+    EXPECT_EQ(FSession->Status(), stPending);
+    FSession.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60));
+    EXPECT_LT(PeakMemoryKilobytes() - peakBefore, 1024L * 1024) << "under 1 GiB more";
   }
 }
 
