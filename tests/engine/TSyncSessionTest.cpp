@@ -313,7 +313,9 @@ TEST_F(Settings, CancelFlagAndManualMode) {
 
 TEST_F(Settings, HandlerThatSetsCancelSetsTheSessionFlagSilently) {
   FOnEvent = [](TRecordedEvent&, bool& cancel) { cancel = true; };
-  StartSession(Configuration("", OneJob));
+  CreateSession(Configuration("", OneJob));
+  // The flag set at "Processing configuration file..." ends the fetch that follows.
+  EXPECT_THROW(FSession->Startup(), Exception);
   EXPECT_TRUE(FSession->Cancelled());
   EXPECT_EQ(CountLogged("### Process cancelled."), 0);
 }
