@@ -168,7 +168,7 @@ public:
   bool InCommand() const { return FCommandDepth > 0; }
   bool HasQueued() const { return FHasQueued; }
   bool NoSizeKnown() const { return FNoSizeKnown; }
-  int32_t MaxRate() const { return FMaxRate; }
+  int64_t MaxRate() const { return FMaxRate; }
 
 private:
   // Counts a call into the session; the last one to end frees a session retired meanwhile.
@@ -210,7 +210,7 @@ private:
   void FileProgress(TSyncStatusKind kind, const std::string& text, int index, int count,
                     TSyncJob* job);
   void TransferEnd(const std::string& text);
-  void DownloadProgress(int index, int count);
+  void DownloadProgress(int64_t index, int64_t count);
   void ValidationResult(const std::string& text, TSyncJob* job);
   void RaiseEvent(TPravexEvent event);
   void ReleaseRetiredSession();
@@ -220,15 +220,15 @@ private:
   int32_t FTotalFiles = 0;
   int32_t FTotalBytes = 0;
   int32_t FFilesDone = 0;
-  int32_t FBytesDone = 0;
+  int64_t FBytesDone = 0;
   TDateTime FStartTime = 0;
   bool FHasQueued = false;
-  int32_t FMaxRate = 0;
+  int64_t FMaxRate = 0;
   bool FNoSizeKnown = false;
   TPravexEventSink FEvents;
 
   // Our own bookkeeping beyond the fields above.
-  int32_t FFileBytesBase = 0;  // FBytesDone when the current file's download began
+  int64_t FFileBytesBase = 0;  // FBytesDone when the current file's download began
   std::unique_ptr<TSyncSession> FRetiredSession;
   int FSessionCalls = 0;
   int FCommandDepth = 0;

@@ -143,10 +143,13 @@ void TSyncSession::IndexJobs() {
 }
 
 bool TSyncSession::FetchFile(const std::string& url, const std::string& fileName) {
-  if (DownloadURLToFile(url, fileName)) {
+  TDownloadWatch watch{.Cancelled = &FCancelled, .MaxBytes = MaxStartupFileSize};
+  if (DownloadURLToFile(url, fileName, watch)) {
     Logger->Log("File on web (" + url + ") downloaded to " + fileName);
     return true;
   }
+  if (watch.TooLarge)
+    Logger->Log("### File larger than " + std::to_string(MaxStartupFileSize) + " bytes: " + url);
   DoStatusText(skError, "ERROR! Error downloading file: " + url);
   return false;
 }

@@ -30,6 +30,10 @@ class TSyncTransferHTTP;
 // session runs is refused: it logs a "###" line and returns without touching anything.
 class TSyncSession {
 public:
+  // The largest configuration or version file a session fetches: real ones are a few kilobytes,
+  // and the configuration is read into memory whole.
+  static constexpr std::uint64_t MaxStartupFileSize = 16 * 1024 * 1024;
+
   TSyncSession();
   // Runs Destroy when the caller has not; an error it raises cannot leave a destructor, so it is
   // logged here instead. Call Destroy first to receive that error.
@@ -48,7 +52,8 @@ public:
   // temporary folder it raises the reason at once, before anything is fetched. Runs once in the
   // session's life: a second call logs a "###" line and does nothing.
   void Startup();
-  // One download of url into fileName, without retries; reports skError when it fails.
+  // One download of url into fileName, without retries, of at most MaxStartupFileSize bytes; it
+  // pumps the message queue and ends on Cancelled while it runs. Reports skError when it fails.
   bool FetchFile(const std::string& url, const std::string& fileName);
 
   void DoStatus(TSyncStatusKind kind, const std::string& text, std::int32_t index,

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "engine/StrToInt.h"
+#include "platform/MessagePump.h"
 #include "platform/XmlHttpRequest.h"
 #include "support/Exception.h"
 #include "support/QNL_LoggerObj.h"
@@ -112,6 +113,14 @@ void TSyncTransferHTTP::SetParams(const std::vector<std::string>& params) {
   }
 }
 
+void TSyncTransferHTTP::SetRetries(std::int32_t retries) {
+  constexpr std::int32_t MaxRetries = MaxDownloadAttempts - 1;
+  FRetries = std::min(retries, MaxRetries);
+  if (retries > MaxRetries)
+    Log("Retries=" + std::to_string(retries) + " cut to " + std::to_string(MaxRetries) +
+        ": a download makes at most " + std::to_string(MaxDownloadAttempts) + " attempts.");
+}
+
 bool TSyncTransferHTTP::DownloadFile() {
   std::optional<std::string> folder;
   for (int attempts = 0;;) {
@@ -151,6 +160,8 @@ void TSyncTransferHTTP::DownloadAttempt(std::optional<std::string>& folder) {
     throw Exception("Couldn't create directory: " + *folder);
 
   std::string url = "http://" + FHost + "/" + FPath + "/" + FSource;
+  FReceived = 0;
+  FReceiveTotal = 0;
   auto onProgress = [this](const UrlDownloadProgress& report) {
     bool cancel = false;
     DownloadProgress(report.Progress, report.ProgressMax, report.StatusCode, report.StatusText,
@@ -163,10 +174,19 @@ void TSyncTransferHTTP::DownloadAttempt(std::optional<std::string>& folder) {
 
 void TSyncTransferHTTP::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax,
                                          unsigned statusCode, const std::string&, bool& cancel) {
+  if (statusCode == BINDSTATUS_WAITINGFORDATA) {
+    // No event to raise, but the form must stay alive while the server is silent.
+    ProcessMessages();
+    cancel = FCancelled && *FCancelled;
+    return;
+  }
   // Read before the event: a cancel asked for while the event is handled stops the next report.
   cancel = FCancelled && *FCancelled;
-  if (statusCode == BINDSTATUS_DOWNLOADINGDATA || statusCode == BINDSTATUS_ENDDOWNLOADDATA)
+  if (statusCode == BINDSTATUS_DOWNLOADINGDATA || statusCode == BINDSTATUS_ENDDOWNLOADDATA) {
+    FReceived = progress;
+    FReceiveTotal = progressMax;
     DoStatus(skProgress, "Active", ClampToInt32(progress), ClampToInt32(progressMax));
+  }
 }
 
 bool TSyncTransferHTTP::UploadFile() {

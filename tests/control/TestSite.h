@@ -22,7 +22,9 @@
 struct TTestSiteOptions {
   std::string Options = "";        // the GENERAL Options setting, "_AUTORUN_" for example
   std::size_t WriterPadding = 0;   // bytes added to Writer's program, for a longer download
-  std::chrono::milliseconds ChunkDelay{0};  // pause between 64 KiB chunks of it
+  std::chrono::milliseconds ChunkDelay{0};  // pause between chunks of it
+  std::size_t ChunkBytes = 64 * 1024;       // the size of those chunks
+  std::chrono::milliseconds WriterSilence{0};  // nothing at all of it for this long first
   bool WriterSizeKnown = true;     // FileSizeFormula gives the program's size, or 1,500 bytes
   bool ViewerNameDownloads = false;  // Viewer's name formula downloads Writer's program
 };
@@ -42,7 +44,9 @@ public:
     FSigning.WriteSignedFile(FFolder / "suite.sh", "#!/bin/sh\nexit 0\n");
     WriterBytes = static_cast<int>(std::filesystem::file_size(FFolder / "writer.sh"));
     HttpTestAnswer program{.Body = TTemporaryFolder::ReadFile(FFolder / "writer.sh"),
-                           .PieceDelay = FOptions.ChunkDelay};
+                           .StallBefore = FOptions.WriterSilence,
+                           .PieceDelay = FOptions.ChunkDelay,
+                           .PieceBytes = FOptions.ChunkBytes};
     Server.Answer("/updates/writer.sh", program);
     Server.Serve("/updates/calc.sh", TTemporaryFolder::ReadFile(FFolder / "calc.sh"));
     Server.Serve("/updates/suite.sh", TTemporaryFolder::ReadFile(FFolder / "suite.sh"));

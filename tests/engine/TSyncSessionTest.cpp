@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
 
@@ -12,9 +13,12 @@
 #include "engine/TSyncConfigINI.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
+#include "platform/MessagePump.h"
 #include "support/Exception.h"
 #include "support/QNL_General.h"
 #include "tests/engine/SessionTestSupport.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -362,7 +366,9 @@ TEST_F(Settings, CancelFlagAndManualMode) {
 
 TEST_F(Settings, HandlerThatSetsCancelSetsTheSessionFlagSilently) {
   FOnEvent = [](TRecordedEvent&, bool& cancel) { cancel = true; };
-  StartSession(Configuration("", OneJob));
+  CreateSession(Configuration("", OneJob));
+  // The flag set at "Processing configuration file..." ends the fetch that follows.
+  EXPECT_THROW(FSession->Startup(), Exception);
   EXPECT_TRUE(FSession->Cancelled());
   EXPECT_EQ(CountLogged("### Process cancelled."), 0);
 }
@@ -406,6 +412,76 @@ TEST_F(Settings, ClientIdIsTheNetworkIdentity) {
   CreateSession("");
   EXPECT_EQ(FSession->GetClientID(), GetNetworkID());
   EXPECT_EQ(Logger->FileName(), FSession->TempDir() + "PXLOG.tmp");
+}
+
+}  // namespace
+
+namespace {
+
+using StartupFetch = SessionTest;
+
+// The configuration and version fetches pump the message queue while the server is silent, and
+// a cancel asked for meanwhile ends them within a moment.
+TEST_F(StartupFetch, SilentServerKeepsThePumpRunningAndACancelEndsTheFetch) {
+  for (const char* silent : {"/site/config.ini", "/site/versions.ini"}) {
+    SCOPED_TRACE(silent);
+    CreateSession(Configuration("", OneJob));
+    FServer.ServeStalled(silent, 30s, "late");
+    int pumped = 0;
+    const auto start = std::chrono::steady_clock::now();
+    SetProcessMessagesHook([&] {
+      ++pumped;
+      if (std::chrono::steady_clock::now() - start > 500ms) FSession->SetCancelled(true);
+    });
+    EXPECT_THROW(FSession->Startup(), Exception);
+    SetProcessMessagesHook({});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_GE(pumped, 5);
+    EXPECT_EQ(FEvents.back().Kind, skError);
+    FEvents.clear();
+  }
+}
+
+// An answer above the bound fails its fetch with a log line that says why, and leaves no file;
+// with and without an announced length.
+TEST_F(StartupFetch, AnswerAboveTheSizeBoundFailsTheFetch) {
+  const std::string huge(TSyncSession::MaxStartupFileSize + 1, ';');
+  struct TCase {
+    const char* Name;
+    const char* Path;
+    bool Chunked;
+    const char* Error;
+    const char* File;
+  };
+  for (const TCase& test :
+       {TCase{"configuration", "/site/config.ini", false, "Error transferring configuration file: ",
+              "PXCONFIG.tmp"},
+        TCase{"version file without a length", "/site/versions.ini", true,
+              "Error transferring version file: ", "PXVER.tmp"}}) {
+    SCOPED_TRACE(test.Name);
+    CreateSession(Configuration("", OneJob));
+    FServer.Answer(test.Path, {.Body = huge, .Chunked = test.Chunked});
+    const std::string url = FServer.Url(test.Path);
+    try {
+      FSession->Startup();
+      ADD_FAILURE() << "Startup went through";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), test.Error + url);
+    }
+    EXPECT_TRUE(LoggedContaining("### File larger than 16777216 bytes: " + url));
+    EXPECT_FALSE(PathExists(FSession->TempDir() + test.File));
+    for (const auto& entry : std::filesystem::directory_iterator(FSession->TempDir()))
+      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
+          << entry.path() << " was left behind";
+  }
+}
+
+TEST_F(StartupFetch, FilesOfANormalSessionStayAfterIt) {
+  StartSession(Configuration("", OneJob));
+  const std::string temp = FSession->TempDir();
+  FSession.reset();
+  EXPECT_TRUE(PathExists(temp + "PXCONFIG.tmp"));
+  EXPECT_TRUE(PathExists(temp + "PXVER.tmp"));
 }
 
 }  // namespace

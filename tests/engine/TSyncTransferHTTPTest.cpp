@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/MessagePump.h"
 #include "support/Exception.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/engine/RecordedRun.h"
@@ -376,4 +377,59 @@ TEST_F(TransferTest, UploadOfAnUnreadableFileRaisesBeforeAnyRequest) {
   }
   EXPECT_EQ(0, FServer.RequestCount("/log"));
   EXPECT_EQ((std::vector<int>{skConnected}), Kinds());
+}
+
+// A silent server: the download still pumps the message queue at its steady pace, raising no
+// event, and a cancel asked for from the pump ends it, and every attempt left, at once.
+TEST_F(TransferTest, StalledServerKeepsThePumpRunningAndACancelEndsTheCall) {
+  FServer.ServeStalled("/p/silent.exe", 30s, "late");
+  FTransfer.SetRetries(1000000);
+  Params("p", "silent.exe", FFolder / "QNL2.tmp");
+  int pumped = 0;
+  const auto start = std::chrono::steady_clock::now();
+  SetProcessMessagesHook([&] {
+    ++pumped;
+    if (std::chrono::steady_clock::now() - start > 500ms) FCancelled = true;
+  });
+  EXPECT_THROW(FTransfer.DownloadFile(), Exception);
+  SetProcessMessagesHook({});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, 3s) << "the cancel did not end the call";
+  EXPECT_GE(pumped, 5) << "the queue was not pumped while the server was silent";
+  for (int kind : Kinds()) EXPECT_NE(kind, skProgress) << "a silent server makes no progress event";
+  EXPECT_LE(FServer.RequestCount("/p/silent.exe"), 1) << "the cancelled attempts ask no more";
+}
+
+TEST_F(TransferTest, RetriesAreCutToTheAttemptCap) {
+  FServer.Fail("/p/gone.exe", 404);
+  FTransfer.SetRetries(1000000);
+  EXPECT_EQ(FTransfer.Retries(), TSyncTransferHTTP::MaxDownloadAttempts - 1);
+  EXPECT_EQ(NewLogMessages(), std::vector<std::string>{"Retries=1000000 cut to 9: a download makes "
+                                                       "at most 10 attempts."});
+  Params("p", "gone.exe", FFolder / "QNL2.tmp");
+  EXPECT_THROW(FTransfer.DownloadFile(), Exception);
+  EXPECT_EQ(FServer.RequestCount("/p/gone.exe"), TSyncTransferHTTP::MaxDownloadAttempts);
+  EXPECT_EQ(NewLogMessages().back(), "Failed 10 attempts for DownloadFile. Aborted. See log for details.");
+
+  FTransfer.SetRetries(9);
+  EXPECT_EQ(FTransfer.Retries(), 9) << "a value within the cap stays as it is";
+}
+
+// A server that trickles below the speed floor fails the attempt as a stall does; the floor's
+// stretch is lowered here so that the test does not take a minute.
+TEST_F(TransferTest, TrickleBelowTheSpeedFloorFailsTheAttempt) {
+  FServer.Answer("/p/trickle.exe",
+                 {.Body = Bytes(4000), .PieceDelay = 100ms, .PieceBytes = 10});  // 100 bytes/s
+  FTransfer.SetDownloadLimits({.SlowFloor = 1000, .SlowTime = 1s});
+  FTransfer.SetRetries(0);
+  Params("p", "trickle.exe", FFolder / "QNL2.tmp");
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    FTransfer.DownloadFile();
+    ADD_FAILURE() << "the trickle went through";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "Error downloading URL: " + FServer.Url("/p/trickle.exe"));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_FALSE(std::filesystem::exists(FFolder / "QNL2.tmp"));
 }
