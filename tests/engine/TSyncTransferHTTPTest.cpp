@@ -8,6 +8,7 @@
 #include "support/Exception.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/engine/RecordedRun.h"
+#include "tests/engine/XmlEnvelopeReader.h"
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
@@ -339,6 +340,24 @@ TEST_F(TransferTest, UploadKeepsMarkupInsideItsElements) {
   EXPECT_NE(std::string::npos, body.find("<DestinationPath>a&lt;b&gt;</DestinationPath>"));
   EXPECT_NE(std::string::npos,
             body.find("<FileContents><![CDATA[x]]]]><![CDATA[>y<z>&]]]]><![CDATA[>]]></FileContents></QNL>"));
+}
+
+TEST_F(TransferTest, UploadedEnvelopeIsWellFormedWhateverTheLogHolds) {
+  FServer.AcceptPosts("/log");
+  FTransfer.SetLogServer(FServer.Url("/log"));
+  const std::string log = "[MachineInfo]\r\n[CustInfo]\r\nName=Bell\x07 M\xFCller\r\n[Log]\r\n";
+  std::string source = FFolder.WriteFile("PXLOG.tmp", log);
+  FTransfer.SetParams({"h", "logs", source, "OK_x.txt", ""});
+  EXPECT_TRUE(FTransfer.UploadFile());
+
+  const TXmlEnvelope envelope = ReadXmlEnvelope(FServer.Requests("/log").at(0).Body);
+  EXPECT_EQ(source, envelope.SourceFile);
+  EXPECT_EQ("OK_x.txt", envelope.DestinationFile);
+  EXPECT_EQ("logs", envelope.DestinationPath);
+  EXPECT_EQ("[MachineInfo]_CRLF_[CustInfo]_CRLF_Name=Bell\xEF\xBF\xBD M\xEF\xBF\xBDller_CRLF_[Log]_CRLF_",
+            envelope.FileContents);
+  // Only the posted copy is mended.
+  EXPECT_EQ(log, TTemporaryFolder::ReadFile(source));
 }
 
 TEST_F(TransferTest, UploadAnswerOtherThan200IsFalse) {
