@@ -382,6 +382,23 @@ TEST_F(TransferTest, UploadTransportFailureRaisesTheSystemText) {
   EXPECT_EQ((std::vector<int>{skConnected, skDisconnected}), Kinds());
 }
 
+TEST_F(TransferTest, UploadRedirectedToAnotherServerFailsWithTheRedirectText) {
+  HttpTestServer other;
+  other.AcceptPosts("/log");
+  FServer.Redirect("/log", other.Url("/log"), 307);
+  FTransfer.SetLogServer(FServer.Url("/log"));
+  FTransfer.SetParams({"h", "p", FFolder.WriteFile("l.tmp", "secret"), "d.txt", ""});
+  try {
+    FTransfer.UploadFile();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ("The HTTP redirect request failed", error.Message());
+    EXPECT_EQ("EOleException", error.ClassName());
+  }
+  EXPECT_EQ(0, other.RequestCount("/log"));
+  EXPECT_EQ((std::vector<int>{skConnected, skDisconnected}), Kinds());
+}
+
 TEST_F(TransferTest, UploadOfAnUnreadableFileRaisesBeforeAnyRequest) {
   FServer.AcceptPosts("/log");
   FTransfer.SetLogServer(FServer.Url("/log"));
