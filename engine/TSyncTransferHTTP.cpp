@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/LogEnvelope.h"
 #include "engine/StrToInt.h"
 #include "platform/MessagePump.h"
 #include "platform/XmlHttpRequest.h"
@@ -50,11 +51,6 @@ bool FileExists(const std::string& fileName) {
   return !fileName.empty() && stat(fileName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
 // The file's bytes, whole. Throws the file errors of the system's stream class.
 std::string ReadWholeFile(const std::string& fileName) {
   int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -74,22 +70,6 @@ std::string ReadWholeFile(const std::string& fileName) {
   }
   close(fd);
   return contents;
-}
-
-// A value inside an element: the markup characters are escaped so that a file name cannot end
-// the element or the envelope. Ordinary names go out unchanged.
-std::string EscapeXmlText(std::string text) {
-  ReplaceAll(text, "&", "&amp;");
-  ReplaceAll(text, "<", "&lt;");
-  ReplaceAll(text, ">", "&gt;");
-  return text;
-}
-
-// A "]]>" in the log would end the CDATA section early; it is split across two sections, which
-// a reader joins back to the same text.
-std::string EscapeCData(std::string text) {
-  ReplaceAll(text, "]]>", "]]]]><![CDATA[>");
-  return text;
 }
 
 }  // namespace
@@ -195,13 +175,7 @@ bool TSyncTransferHTTP::UploadFile() {
 
   std::string contents;
   if (FileExists(FSource)) contents = ReadWholeFile(FSource);
-  ReplaceAll(contents, "\r\n", "_CRLF_");
-  std::string body = "<QNL>";
-  body += "<SourceFile>" + EscapeXmlText(FSource) + "</SourceFile>";
-  body += "<DestinationFile>" + EscapeXmlText(FDestination) + "</DestinationFile>";
-  body += "<DestinationPath>" + EscapeXmlText(FPath) + "</DestinationPath>";
-  body += "<FileContents><![CDATA[" + EscapeCData(contents) + "]]></FileContents>";
-  body += "</QNL>";
+  const std::string body = BuildLogEnvelope(FSource, FDestination, FPath, contents);
 
   FRequest = std::make_unique<XmlHttpRequest>();
   auto finish = [this] {

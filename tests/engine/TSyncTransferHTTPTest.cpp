@@ -9,6 +9,7 @@
 #include "support/Exception.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/engine/RecordedRun.h"
+#include "tests/engine/XmlEnvelopeReader.h"
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
@@ -342,6 +343,24 @@ TEST_F(TransferTest, UploadKeepsMarkupInsideItsElements) {
             body.find("<FileContents><![CDATA[x]]]]><![CDATA[>y<z>&]]]]><![CDATA[>]]></FileContents></QNL>"));
 }
 
+TEST_F(TransferTest, UploadedEnvelopeIsWellFormedWhateverTheLogHolds) {
+  FServer.AcceptPosts("/log");
+  FTransfer.SetLogServer(FServer.Url("/log"));
+  const std::string log = "[MachineInfo]\r\n[CustInfo]\r\nName=Bell\x07 M\xFCller\r\n[Log]\r\n";
+  std::string source = FFolder.WriteFile("PXLOG.tmp", log);
+  FTransfer.SetParams({"h", "logs", source, "OK_x.txt", ""});
+  EXPECT_TRUE(FTransfer.UploadFile());
+
+  const TXmlEnvelope envelope = ReadXmlEnvelope(FServer.Requests("/log").at(0).Body);
+  EXPECT_EQ(source, envelope.SourceFile);
+  EXPECT_EQ("OK_x.txt", envelope.DestinationFile);
+  EXPECT_EQ("logs", envelope.DestinationPath);
+  EXPECT_EQ("[MachineInfo]_CRLF_[CustInfo]_CRLF_Name=Bell\xEF\xBF\xBD M\xEF\xBF\xBDller_CRLF_[Log]_CRLF_",
+            envelope.FileContents);
+  // Only the posted copy is mended.
+  EXPECT_EQ(log, TTemporaryFolder::ReadFile(source));
+}
+
 TEST_F(TransferTest, UploadAnswerOtherThan200IsFalse) {
   FServer.AcceptPosts("/log", 404);
   FTransfer.SetLogServer(FServer.Url("/log"));
@@ -361,6 +380,23 @@ TEST_F(TransferTest, UploadTransportFailureRaisesTheSystemText) {
     EXPECT_EQ("The system cannot find the file specified.", error.Message());
     EXPECT_EQ("EOleException", error.ClassName());
   }
+  EXPECT_EQ((std::vector<int>{skConnected, skDisconnected}), Kinds());
+}
+
+TEST_F(TransferTest, UploadRedirectedToAnotherServerFailsWithTheRedirectText) {
+  HttpTestServer other;
+  other.AcceptPosts("/log");
+  FServer.Redirect("/log", other.Url("/log"), 307);
+  FTransfer.SetLogServer(FServer.Url("/log"));
+  FTransfer.SetParams({"h", "p", FFolder.WriteFile("l.tmp", "secret"), "d.txt", ""});
+  try {
+    FTransfer.UploadFile();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ("The HTTP redirect request failed", error.Message());
+    EXPECT_EQ("EOleException", error.ClassName());
+  }
+  EXPECT_EQ(0, other.RequestCount("/log"));
   EXPECT_EQ((std::vector<int>{skConnected, skDisconnected}), Kinds());
 }
 
