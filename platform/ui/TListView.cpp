@@ -111,18 +111,18 @@ TListColumn* TListColumns::Add() {
 
 void TListSubItems::SetStrings(int index, std::string text) {
   FTexts.at(index) = std::move(text);
-  FItem->Update();
+  FItem->UpdateTexts();
 }
 
 int TListSubItems::Add(std::string text) {
   FTexts.push_back(std::move(text));
-  FItem->Update();
+  FItem->UpdateTexts();
   return Count() - 1;
 }
 
 void TListSubItems::Clear() {
   FTexts.clear();
-  FItem->Update();
+  FItem->UpdateTexts();
 }
 
 TListItem::TListItem(TListView* view) : FView(view) {
@@ -136,12 +136,14 @@ int TListItem::Index() const { return FView->FItems.IndexOf(this); }
 
 void TListItem::SetCaption(std::string caption) {
   FCaption = std::move(caption);
-  Update();
+  UpdateTexts();
 }
 
 void TListItem::SetImageIndex(int index) {
+  // The same image again changes nothing on the screen; a new icon would repaint the row.
+  if (index == FImageIndex) return;
   FImageIndex = index;
-  Update();
+  UpdateIcon();
 }
 
 void TListItem::SetIndent(int indent) {
@@ -194,12 +196,20 @@ TRect TListItem::DisplayRect() const {
 void TListItem::Delete() { FView->FItems.Delete(Index()); }
 
 void TListItem::Update() {
+  UpdateTexts();
+  UpdateIcon();
+}
+
+void TListItem::UpdateTexts() {
   FRow->setText(0, ToQString(FCaption));
   const int columns = std::max(FView->FColumns.Count(), FSubItems.Count() + 1);
   for (int column = 1; column < columns; ++column) {
     const int sub = column - 1;
     FRow->setText(column, sub < FSubItems.Count() ? ToQString(FSubItems[sub]) : QString());
   }
+}
+
+void TListItem::UpdateIcon() {
   QIcon icon;
   if (TImageList* images = FView->FSmallImages;
       images && FImageIndex >= 0 && FImageIndex < images->Count()) {

@@ -101,6 +101,8 @@ private:
   friend class TListSubItems;
   friend class TListView;
   void Update();
+  void UpdateTexts();
+  void UpdateIcon();
 
   TListView* FView;
   QTreeWidgetItem* FRow = nullptr;
