@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/PairedRounds.h"
 #include "engine/TMemIniFile.h"
 #include "platform/TempPath.h"
 
@@ -29,32 +30,25 @@ std::string WriteConfiguration(const std::string& fileName, int sections, int li
   return fileName;
 }
 
-struct TFigures {
-  double ParseSeconds = 0;
-  double LookupNanoseconds = 0;
-};
-
-TFigures Measure(const std::string& fileName, int sections) {
-  constexpr int rounds = 5;
-  TFigures figures;
-  figures.ParseSeconds = 1e9;
-  for (int round = 0; round < rounds; ++round) {
-    const auto started = Clock::now();
-    const TMemIniFile ini(fileName);
-    figures.ParseSeconds = std::min(figures.ParseSeconds, Seconds(started, Clock::now()));
-    if (ini.SectionNames().Count() != sections) std::printf("wrong section count\n");
-  }
+double ParseSeconds(const std::string& fileName, int sections) {
+  const auto started = Clock::now();
   const TMemIniFile ini(fileName);
-  constexpr int lookups = 1'000'000;
+  const double seconds = Seconds(started, Clock::now());
+  if (ini.SectionNames().Count() != sections) std::printf("wrong section count\n");
+  return seconds;
+}
+
+// The time of one lookup by section name (in a name's other letter case), in seconds.
+double LookupSeconds(const TMemIniFile& ini, int sections) {
+  constexpr int lookups = 200'000;
   std::size_t found = 0;
   const auto started = Clock::now();
   for (int lookup = 0; lookup < lookups; ++lookup) {
     const std::string section = "job_" + std::to_string((static_cast<long long>(lookup) * 7919) % sections);
     found += ini.ReadString(section, "KEY5", "").size();
   }
-  figures.LookupNanoseconds = Seconds(started, Clock::now()) * 1e9 / lookups;
   if (found == 0) std::printf("no key found\n");
-  return figures;
+  return Seconds(started, Clock::now()) / lookups;
 }
 
 }  // namespace
@@ -63,16 +57,19 @@ int main() {
   const std::string folder = GetTempPath();
   const std::string large = WriteConfiguration(folder + "ConfigBenchLarge.ini", 10'000, 10);
   const std::string small = WriteConfiguration(folder + "ConfigBenchSmall.ini", 1'000, 10);
-  const TFigures smallFigures = Measure(small, 1'000);
-  const TFigures largeFigures = Measure(large, 10'000);
-  std::printf("parse  10,000 lines in  1,000 sections: %8.2f ms\n", smallFigures.ParseSeconds * 1e3);
-  std::printf("parse 100,000 lines in 10,000 sections: %8.2f ms\n", largeFigures.ParseSeconds * 1e3);
-  std::printf("parse ratio (goal: at most 12):         %8.2f\n",
-              largeFigures.ParseSeconds / smallFigures.ParseSeconds);
-  std::printf("lookup among  1,000 sections: %8.1f ns\n", smallFigures.LookupNanoseconds);
-  std::printf("lookup among 10,000 sections: %8.1f ns\n", largeFigures.LookupNanoseconds);
-  std::printf("lookup ratio (goal: about 1):  %8.2f\n",
-              largeFigures.LookupNanoseconds / smallFigures.LookupNanoseconds);
+  constexpr int rounds = 5;
+  const TPairedRatio parse = RunPairedRounds(rounds, [&] { return ParseSeconds(large, 10'000); },
+                                             [&] { return ParseSeconds(small, 1'000); });
+  const TMemIniFile largeIni(large), smallIni(small);
+  const TPairedRatio lookup = RunPairedRounds(rounds, [&] { return LookupSeconds(largeIni, 10'000); },
+                                              [&] { return LookupSeconds(smallIni, 1'000); });
+  std::printf("medians of %d paired rounds:\n", rounds);
+  std::printf("parse  10,000 lines in  1,000 sections: %8.2f ms\n", parse.MedianSecond * 1e3);
+  std::printf("parse 100,000 lines in 10,000 sections: %8.2f ms\n", parse.MedianFirst * 1e3);
+  PrintPairedRatio("parse ratio", parse, "goal: at most 12");
+  std::printf("lookup among  1,000 sections: %8.1f ns\n", lookup.MedianSecond * 1e9);
+  std::printf("lookup among 10,000 sections: %8.1f ns\n", lookup.MedianFirst * 1e9);
+  PrintPairedRatio("lookup ratio", lookup, "goal: about 1");
   std::filesystem::remove(large);
   std::filesystem::remove(small);
   return 0;
