@@ -211,6 +211,8 @@ private:
   void AddJobRow(TSyncJob* job, const std::string& name);
   void DeleteJobRow(TSyncJob* job);
   void ClearProductList();
+  // Leaves the rows as they show, without their jobs.
+  void ForgetJobRows();
   void SelectRow(TListItem* row);
   // The product list repaints at a pace a person can follow while a phase reports its jobs:
   // held from one status event on, shown again at once when a phase ends or a session call

@@ -79,6 +79,11 @@ void TPravex::ClearProductList() {
   lvProducts->Items()->Clear();
 }
 
+void TPravex::ForgetJobRows() {
+  for (const auto& [job, row] : FJobRows) row->SetData(nullptr);
+  FJobRows.clear();
+}
+
 void TPravex::HoldProductList() {
   if (FListHeld) return;
   lvProducts->Items()->BeginUpdate();
