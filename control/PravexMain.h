@@ -2,10 +2,12 @@
 // commands that drive the update session.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "control/TransferMeter.h"
 #include "engine/PravexObj.h"
@@ -176,7 +178,9 @@ private:
   public:
     explicit TSessionCall(TPravex& form) : FForm(form) { ++FForm.FSessionCalls; }
     ~TSessionCall() {
-      if (--FForm.FSessionCalls == 0) FForm.ReleaseRetiredSession();
+      if (--FForm.FSessionCalls > 0) return;
+      FForm.ShowProductList();
+      FForm.ReleaseRetiredSession();
     }
     TSessionCall(const TSessionCall&) = delete;
     TSessionCall& operator=(const TSessionCall&) = delete;
@@ -204,7 +208,18 @@ private:
   void RunCommand(Action action);
   void UpdateRun();
   TListItem* FindJobRow(TSyncJob* job) const;
+  void AddJobRow(TSyncJob* job, const std::string& name);
+  void DeleteJobRow(TSyncJob* job);
+  void ClearProductList();
+  // Leaves the rows as they show, without their jobs.
+  void ForgetJobRows();
   void SelectRow(TListItem* row);
+  // The product list repaints at a pace a person can follow while a phase reports its jobs:
+  // held from one status event on, shown again at once when a phase ends or a session call
+  // returns, and otherwise when it was last shown PaceInterval ago.
+  void HoldProductList();
+  void ShowProductList();
+  void PaceProductList(TSyncStatusKind kind);
   void ShowLamp(int imageIndex);
   void TransferBegin(const std::string& text);
   void FileProgress(TSyncStatusKind kind, const std::string& text, int index, int count,
@@ -234,6 +249,9 @@ private:
   int FCommandDepth = 0;
   TShiftState FMenuGesture;
   std::function<TDateTime()> FClock;
+  std::unordered_map<const TSyncJob*, TListItem*> FJobRows;  // every row of the product list
+  bool FListHeld = false;
+  std::chrono::steady_clock::time_point FListShownAt{};
 };
 
 // The gesture setting's text form ("Ctrl+Shift+Right"): modifier names Shift, Alt, Ctrl and one

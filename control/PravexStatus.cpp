@@ -56,6 +56,7 @@ void TPravex::SessionStatus(TSyncStatusKind kind, const std::string& text, int i
     cancel = true;
     return;
   }
+  HoldProductList();
   TStatusPanel* message = sbDetail->Panels()->Items(0);
   switch (kind) {
     case skDisconnected:
@@ -83,13 +84,7 @@ void TPravex::SessionStatus(TSyncStatusKind kind, const std::string& text, int i
         // session: the row is then not added.
         const std::string name = job->GetName();
         if (!FSession) break;
-        TListItem* row = lvProducts->Items()->Add();
-        row->SetCaption(name);
-        row->SetData(job);
-        row->SetIndent(FSession->GetJobDepth(job));
-        row->SubItems()->Add("");
-        row->SubItems()->Add("");
-        row->SetImageIndex(0);
+        AddJobRow(job, name);
       }
       break;
     case skValidateBegin:
@@ -139,20 +134,15 @@ void TPravex::SessionStatus(TSyncStatusKind kind, const std::string& text, int i
       lblStatus->SetCaption("");
       break;
   }
+  PaceProductList(kind);
   Application->ProcessMessages();
   // The message pump may have freed the session: tell the running phase to stop.
   if (!FSession) cancel = true;
 }
 
-TListItem* TPravex::FindJobRow(TSyncJob* job) const {
-  if (job == nullptr) return nullptr;
-  TListItems* rows = lvProducts->Items();
-  for (int i = 0; i < rows->Count(); ++i)
-    if (rows->Item(i)->Data() == job) return rows->Item(i);
-  return nullptr;
-}
-
 void TPravex::SelectRow(TListItem* row) {
+  // Selecting the row that is selected already scrolls nothing back into view.
+  if (lvProducts->Selected() == row) return;
   lvProducts->SetSelected(row);
   row->MakeVisible(false);
 }
@@ -165,7 +155,7 @@ void TPravex::ShowLamp(int imageIndex) {
 
 void TPravex::ValidationResult(const std::string& text, TSyncJob* job) {
   if (SameTextIgnoringCase(text, "Removing...")) {
-    if (TListItem* row = FindJobRow(job)) row->Delete();
+    DeleteJobRow(job);
     return;
   }
   TListItem* row = FindJobRow(job);
