@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
-#include "bench/PairedRatios.h"
+#include "bench/PairedRounds.h"
 #include "engine/LogEnvelope.h"
 #include "engine/TSyncTransferHTTP.h"
 #include "tests/fixtures/HttpTestServer.h"
@@ -85,8 +85,7 @@ int main() {
   };
   // Measured from the call until the server's answer has arrived (curl: from its start to its
   // exit), which is what the shutdown waits for.
-  std::printf("UploadFile / curl --data-binary: %s\n",
-              RatioSummary(PairedRatios(Rounds, upload, curl)).c_str());
-  std::printf("goal: at most 1.5\n");
+  PrintPairedRatio("UploadFile / curl --data-binary", RunPairedRounds(Rounds, upload, curl),
+                   "goal: at most 1.5");
   return 0;
 }

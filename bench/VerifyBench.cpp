@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
-#include "bench/PairedRatios.h"
+#include "bench/PairedRounds.h"
 #include "platform/AppendedSignature.h"
 #include "platform/TrustVerifier.h"
 #include "tests/fixtures/SigningFixture.h"
@@ -82,10 +82,10 @@ int main(int argc, char** argv) {
       return result.Seconds;
     };
     ours();  // both read the file from the page cache
-    const std::string ratio = RatioSummary(PairedRatios(size.Rounds, ours, theirs));
-    std::printf("%4zu MiB: VerifyFileTrust / openssl cms -verify %s; peak RSS %.1f MiB, openssl "
-                "%.1f MiB\n",
-                size.Bytes / MiB, ratio.c_str(), oursPeak / 1024.0, theirsPeak / 1024.0);
+    PrintPairedRatio(std::to_string(size.Bytes / MiB) + " MiB: VerifyFileTrust / openssl cms -verify",
+                     RunPairedRounds(size.Rounds, ours, theirs));
+    std::printf("%4zu MiB: peak RSS %.1f MiB, openssl %.1f MiB\n", size.Bytes / MiB,
+                oursPeak / 1024.0, theirsPeak / 1024.0);
     std::fflush(stdout);
     for (const std::string& path : {content, signature, signedFile}) std::filesystem::remove(path);
   }
