@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "rtl/TMemIniFile.h"
+#include "bench/PairedRounds.h"
 #include "platform/files/TempPath.h"
+#include "rtl/TMemIniFile.h"
 
 namespace {
 
@@ -30,24 +31,18 @@ std::string WriteConfiguration(const std::string& fileName, int sections, int li
   return fileName;
 }
 
-struct TFigures {
-  double ParseSeconds = 0;
-  double LookupNanoseconds = 0;
-};
-
-TFigures Measure(const std::string& fileName, int sections) {
-  constexpr int rounds = 5;
-  TFigures figures;
-  figures.ParseSeconds = 1e9;
-  for (int round = 0; round < rounds; ++round) {
-    const auto started = Clock::now();
-    const TMemIniFile ini(fileName);
-    figures.ParseSeconds = std::min(figures.ParseSeconds, Seconds(started, Clock::now()));
-    if (ini.SectionNames().Count() != sections) std::printf("wrong section count\n");
-  }
+double ParseSeconds(const std::string& fileName, int sections) {
+  const auto started = Clock::now();
   const TMemIniFile ini(fileName);
-  // The names are written before the clock starts, so that only the lookups are timed; each is
-  // in another case than its header, and they visit the sections in a scattered order.
+  const double seconds = Seconds(started, Clock::now());
+  if (ini.SectionNames().Count() != sections) std::printf("wrong section count\n");
+  return seconds;
+}
+
+// The time of one lookup by section name, in seconds. The names are written before the clock
+// starts, so that only the lookups are timed; each is in another case than its header, and they
+// visit the sections in a scattered order.
+double LookupSeconds(const TMemIniFile& ini, int sections) {
   std::vector<std::string> names;
   for (int section = 0; section < sections; ++section)
     names.push_back("job_" + std::to_string((static_cast<long long>(section) * 7919) % sections));
@@ -56,9 +51,8 @@ TFigures Measure(const std::string& fileName, int sections) {
   const auto started = Clock::now();
   for (int lookup = 0; lookup < lookups; ++lookup)
     found += ini.ReadString(names[static_cast<std::size_t>(lookup % sections)], "KEY5", "").size();
-  figures.LookupNanoseconds = Seconds(started, Clock::now()) * 1e9 / lookups;
   if (found == 0) std::printf("no key found\n");
-  return figures;
+  return Seconds(started, Clock::now()) / lookups;
 }
 
 }  // namespace
@@ -67,16 +61,19 @@ int main() {
   const std::string folder = GetTempPath();
   const std::string large = WriteConfiguration(folder + "ConfigBenchLarge.ini", 10'000, 10);
   const std::string small = WriteConfiguration(folder + "ConfigBenchSmall.ini", 1'000, 10);
-  const TFigures smallFigures = Measure(small, 1'000);
-  const TFigures largeFigures = Measure(large, 10'000);
-  std::printf("parse  10,000 lines in  1,000 sections: %8.2f ms\n", smallFigures.ParseSeconds * 1e3);
-  std::printf("parse 100,000 lines in 10,000 sections: %8.2f ms\n", largeFigures.ParseSeconds * 1e3);
-  std::printf("parse ratio (goal: at most 12):         %8.2f\n",
-              largeFigures.ParseSeconds / smallFigures.ParseSeconds);
-  std::printf("lookup among  1,000 sections: %8.1f ns\n", smallFigures.LookupNanoseconds);
-  std::printf("lookup among 10,000 sections: %8.1f ns\n", largeFigures.LookupNanoseconds);
-  std::printf("lookup ratio (goal: at most 4):%8.2f\n",
-              largeFigures.LookupNanoseconds / smallFigures.LookupNanoseconds);
+  constexpr int rounds = 5;
+  const TPairedRatio parse = RunPairedRounds(rounds, [&] { return ParseSeconds(large, 10'000); },
+                                             [&] { return ParseSeconds(small, 1'000); });
+  const TMemIniFile largeIni(large), smallIni(small);
+  const TPairedRatio lookup = RunPairedRounds(rounds, [&] { return LookupSeconds(largeIni, 10'000); },
+                                              [&] { return LookupSeconds(smallIni, 1'000); });
+  std::printf("medians of %d paired rounds:\n", rounds);
+  std::printf("parse  10,000 lines in  1,000 sections: %8.2f ms\n", parse.MedianSecond * 1e3);
+  std::printf("parse 100,000 lines in 10,000 sections: %8.2f ms\n", parse.MedianFirst * 1e3);
+  PrintPairedRatio("parse ratio", parse, "goal: at most 12");
+  std::printf("lookup among  1,000 sections: %8.1f ns\n", lookup.MedianSecond * 1e9);
+  std::printf("lookup among 10,000 sections: %8.1f ns\n", lookup.MedianFirst * 1e9);
+  PrintPairedRatio("lookup ratio", lookup, "goal: at most 4");
   std::filesystem::remove(large);
   std::filesystem::remove(small);
   return 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/PairedRounds.h"
 #include "engine/TSyncParser.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/files/TempPath.h"
@@ -21,7 +22,7 @@ double Microseconds(Clock::time_point from, Clock::time_point to) {
 }  // namespace
 
 int main() {
-  constexpr int evaluations = 100'000;
+  constexpr int evaluations = 50'000;
   const std::string fileName = GetTempPath() + "EvaluateBench.ini";
   {
     std::ofstream file(fileName, std::ios::binary);
@@ -32,22 +33,27 @@ int main() {
   parser.Variables() = TStringList{"F=" + fileName, "V=9"};
   const std::string formula = "[LessThan([GetIniValue(%F%,S,K,0)],%V%)]";
 
-  std::size_t ones = 0;
-  const auto started = Clock::now();
-  for (int i = 0; i < evaluations; ++i) ones += parser.Evaluate(formula) == "1";
-  const double evaluate = Microseconds(started, Clock::now()) / evaluations;
+  // Each side's time per call, in microseconds.
+  std::size_t ones = 0, characters = 0;
+  const TPairedRatio ratio = RunPairedRounds(
+      5,
+      [&] {
+        const auto started = Clock::now();
+        for (int i = 0; i < evaluations; ++i) ones += parser.Evaluate(formula) == "1";
+        return Microseconds(started, Clock::now()) / evaluations;
+      },
+      [&] {
+        char buffer[2048];
+        const auto started = Clock::now();
+        for (int i = 0; i < evaluations; ++i)
+          characters += GetPrivateProfileString("S", "K", "0", buffer, sizeof buffer, fileName.c_str());
+        return Microseconds(started, Clock::now()) / evaluations;
+      });
 
-  char buffer[2048];
-  std::size_t characters = 0;
-  const auto readStarted = Clock::now();
-  for (int i = 0; i < evaluations; ++i)
-    characters += GetPrivateProfileString("S", "K", "0", buffer, sizeof buffer, fileName.c_str());
-  const double read = Microseconds(readStarted, Clock::now()) / evaluations;
-
-  if (ones != evaluations || characters != evaluations) std::printf("unexpected results\n");
-  std::printf("evaluate %s: %8.2f us\n", formula.c_str(), evaluate);
-  std::printf("INI read alone:                            %8.2f us\n", read);
-  std::printf("ratio:                                     %8.2f\n", evaluate / read);
+  if (ones != 5u * evaluations || characters != 5u * evaluations) std::printf("unexpected results\n");
+  std::printf("evaluate %s: %8.2f us (median)\n", formula.c_str(), ratio.MedianFirst);
+  std::printf("INI read alone:                            %8.2f us (median)\n", ratio.MedianSecond);
+  PrintPairedRatio("ratio", ratio);
   std::filesystem::remove(fileName);
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "bench/BenchProcess.h"
 #include "bench/NginxServer.h"
+#include "bench/PairedRounds.h"
 #include "engine/TSyncTransferHTTP.h"
 #include "platform/system/MessagePump.h"
 #include "tests/fixtures/TemporaryFolder.h"
@@ -66,7 +67,7 @@ int RunChildDownload(char** argv) {
 
 }  // namespace
 
-// transfer_bench [runs]: best of runs (default 5) downloads of 256 MiB each way.
+// transfer_bench [runs]: runs (default 5) paired rounds of downloads of 256 MiB each way.
 // transfer_bench --download HOST SOURCE TARGET: one download in a process of its own, so that its
 // peak resident size can be measured (used by the bench itself).
 int main(int argc, char** argv) {
@@ -95,29 +96,32 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run)
       bestServer = std::min(bestServer, CurlTransferSeconds(url, "/dev/null", timeFile));
 
-    double bestCurl = 1e9, bestOurs = 1e9;
+    // Throughput ratio of a round: curl's time over ours.
     DownloadCount count;
-    for (int run = 0; run < runs; ++run) {
-      bestCurl = std::min(bestCurl, CurlTransferSeconds(url, target, timeFile));
-      if (std::filesystem::file_size(target) != bigSize) throw std::runtime_error("curl: wrong size");
-      std::filesystem::remove(target);
-
-      Clock::time_point started = Clock::now();
-      count = Download(server.Host(), "big.bin", target);
-      bestOurs = std::min(bestOurs, std::chrono::duration<double>(Clock::now() - started).count());
-      if (std::filesystem::file_size(target) != bigSize) throw std::runtime_error("DownloadFile: wrong size");
-      std::filesystem::remove(target);
-    }
-    double curlRate = MegabytesPerSecond(bigSize, bestCurl);
-    double ourRate = MegabytesPerSecond(bigSize, bestOurs);
-    std::printf("256 MiB from nginx on loopback, best of %d runs:\n", runs);
-    std::printf("  nginx served:  %8.1f MB/s  (curl tool into /dev/null)\n",
+    const TPairedRatio ratio = RunPairedRounds(
+        runs,
+        [&] {
+          const double seconds = CurlTransferSeconds(url, target, timeFile);
+          if (std::filesystem::file_size(target) != bigSize) throw std::runtime_error("curl: wrong size");
+          std::filesystem::remove(target);
+          return seconds;
+        },
+        [&] {
+          Clock::time_point started = Clock::now();
+          count = Download(server.Host(), "big.bin", target);
+          const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+          if (std::filesystem::file_size(target) != bigSize) throw std::runtime_error("DownloadFile: wrong size");
+          std::filesystem::remove(target);
+          return seconds;
+        });
+    std::printf("256 MiB from nginx on loopback, medians of %d rounds:\n", runs);
+    std::printf("  nginx served:  %8.1f MB/s  (curl tool into /dev/null, best run)\n",
                 MegabytesPerSecond(bigSize, bestServer));
     std::printf("  curl tool:     %8.1f MB/s  (its own transfer time, start and exit left out)\n",
-                curlRate);
-    std::printf("  DownloadFile:  %8.1f MB/s  (%d status events, %d of them progress)\n", ourRate,
-                count.Events, count.ProgressEvents);
-    std::printf("  ratio:         %8.3f  (goal: at least 0.9)\n", ourRate / curlRate);
+                MegabytesPerSecond(bigSize, ratio.MedianFirst));
+    std::printf("  DownloadFile:  %8.1f MB/s  (%d status events, %d of them progress)\n",
+                MegabytesPerSecond(bigSize, ratio.MedianSecond), count.Events, count.ProgressEvents);
+    PrintPairedRatio("  throughput ratio (DownloadFile / curl)", ratio, "goal: at least 0.9");
 
     std::string self = std::filesystem::read_symlink("/proc/self/exe");
     std::printf("Peak resident size of a process that runs one DownloadFile:\n");

@@ -91,7 +91,7 @@ void TPravex::StartSession() {
     lvProductsInfoTip(sender, row, infoTip);
   };
   lvProducts->SetShowHint(true);
-  lvProducts->Items()->Clear();
+  ClearProductList();
   HideAll();
   pnlDetail->SetAlign(alClient);
   pnlDetail->SetVisible(true);

@@ -509,6 +509,8 @@ void TPravex::SetConfigFile(const std::string& configFile) {
 
 void TPravex::FreeSession() {
   if (!FSession) return;
+  // The rows must not outlive the jobs they point to: the list may repaint after the session.
+  ForgetJobRows();
   std::unique_ptr<TSyncSession> session = std::move(FSession);
   if (FSessionCalls > 0) {
     // A session call is still on the stack: let it wind down and free the session after it.

@@ -2,10 +2,12 @@
 // commands that drive the update session.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "control/TransferMeter.h"
 #include "engine/PravexObj.h"
@@ -168,7 +170,7 @@ public:
   bool InCommand() const { return FCommandDepth > 0; }
   bool HasQueued() const { return FHasQueued; }
   bool NoSizeKnown() const { return FNoSizeKnown; }
-  int32_t MaxRate() const { return FMaxRate; }
+  int64_t MaxRate() const { return FMaxRate; }
 
 private:
   // Counts a call into the session; the last one to end frees a session retired meanwhile.
@@ -176,7 +178,9 @@ private:
   public:
     explicit TSessionCall(TPravex& form) : FForm(form) { ++FForm.FSessionCalls; }
     ~TSessionCall() {
-      if (--FForm.FSessionCalls == 0) FForm.ReleaseRetiredSession();
+      if (--FForm.FSessionCalls > 0) return;
+      FForm.ShowProductList();
+      FForm.ReleaseRetiredSession();
     }
     TSessionCall(const TSessionCall&) = delete;
     TSessionCall& operator=(const TSessionCall&) = delete;
@@ -204,13 +208,24 @@ private:
   void RunCommand(Action action);
   void UpdateRun();
   TListItem* FindJobRow(TSyncJob* job) const;
+  void AddJobRow(TSyncJob* job, const std::string& name);
+  void DeleteJobRow(TSyncJob* job);
+  void ClearProductList();
+  // Leaves the rows as they show, without their jobs.
+  void ForgetJobRows();
   void SelectRow(TListItem* row);
+  // The product list repaints at a pace a person can follow while a phase reports its jobs:
+  // held from one status event on, shown again at once when a phase ends or a session call
+  // returns, and otherwise when it was last shown PaceInterval ago.
+  void HoldProductList();
+  void ShowProductList();
+  void PaceProductList(TSyncStatusKind kind);
   void ShowLamp(int imageIndex);
   void TransferBegin(const std::string& text);
   void FileProgress(TSyncStatusKind kind, const std::string& text, int index, int count,
                     TSyncJob* job);
   void TransferEnd(const std::string& text);
-  void DownloadProgress(int index, int count);
+  void DownloadProgress(int64_t index, int64_t count);
   void ValidationResult(const std::string& text, TSyncJob* job);
   void RaiseEvent(TPravexEvent event);
   void ReleaseRetiredSession();
@@ -220,18 +235,21 @@ private:
   int32_t FTotalFiles = 0;
   int32_t FTotalBytes = 0;
   int32_t FFilesDone = 0;
-  int32_t FBytesDone = 0;
+  int64_t FBytesDone = 0;
   TDateTime FStartTime = 0;
   bool FHasQueued = false;
-  int32_t FMaxRate = 0;
+  int64_t FMaxRate = 0;
   bool FNoSizeKnown = false;
   TPravexEventSink FEvents;
 
   // Our own bookkeeping beyond the fields above.
-  int32_t FFileBytesBase = 0;  // FBytesDone when the current file's download began
+  int64_t FFileBytesBase = 0;  // FBytesDone when the current file's download began
   std::unique_ptr<TSyncSession> FRetiredSession;
   int FSessionCalls = 0;
   int FCommandDepth = 0;
   TShiftState FMenuGesture;
   std::function<TDateTime()> FClock;
+  std::unordered_map<const TSyncJob*, TListItem*> FJobRows;  // every row of the product list
+  bool FListHeld = false;
+  std::chrono::steady_clock::time_point FListShownAt{};
 };

@@ -1,5 +1,5 @@
-// This file implements the product rows of the form: queue marks, eligibility, the queue summary,
-// the rows' tips and their colour.
+// This file implements the product rows of the form: the rows of the jobs and the pace of their
+// repainting, queue marks, eligibility, the queue summary, the rows' tips and their colour.
 #include "control/PravexMain.h"
 
 #include <cstdio>
@@ -8,6 +8,14 @@ namespace {
 
 constexpr int NotQueuedImage = 0;
 constexpr int QueuedImage = 1;
+
+// About twenty pictures a second: as often as a person can follow the rows.
+constexpr std::chrono::milliseconds PaceInterval{50};
+
+// The kinds that end a phase: what the phase left shows at once.
+bool EndsPhase(TSyncStatusKind kind) {
+  return kind == skValidateEnd || kind == skTransferEnd || kind == skExecuteEnd;
+}
 
 TSyncJob* JobOf(const TListItem* row) {
   return row == nullptr ? nullptr : static_cast<TSyncJob*>(row->Data());
@@ -41,6 +49,58 @@ void SetProgressText(TListItem* row, std::string text) {
 }
 
 }  // namespace
+
+void TPravex::AddJobRow(TSyncJob* job, const std::string& name) {
+  TListItem* row = lvProducts->Items()->Add();
+  row->SetCaption(name);
+  row->SetData(job);
+  row->SetIndent(FSession->GetJobDepth(job));
+  row->SubItems()->Add("");
+  row->SubItems()->Add("");
+  row->SetImageIndex(NotQueuedImage);
+  FJobRows[job] = row;
+}
+
+TListItem* TPravex::FindJobRow(TSyncJob* job) const {
+  const auto found = FJobRows.find(job);
+  return found == FJobRows.end() ? nullptr : found->second;
+}
+
+void TPravex::DeleteJobRow(TSyncJob* job) {
+  const auto found = FJobRows.find(job);
+  if (found == FJobRows.end()) return;
+  TListItem* row = found->second;
+  FJobRows.erase(found);
+  row->Delete();
+}
+
+void TPravex::ClearProductList() {
+  FJobRows.clear();
+  lvProducts->Items()->Clear();
+}
+
+void TPravex::ForgetJobRows() {
+  for (const auto& [job, row] : FJobRows) row->SetData(nullptr);
+  FJobRows.clear();
+}
+
+void TPravex::HoldProductList() {
+  if (FListHeld) return;
+  lvProducts->Items()->BeginUpdate();
+  FListHeld = true;
+}
+
+void TPravex::ShowProductList() {
+  if (!FListHeld) return;
+  FListHeld = false;
+  lvProducts->Items()->EndUpdate();
+  FListShownAt = std::chrono::steady_clock::now();
+}
+
+void TPravex::PaceProductList(TSyncStatusKind kind) {
+  if (EndsPhase(kind) || std::chrono::steady_clock::now() - FListShownAt >= PaceInterval)
+    ShowProductList();
+}
 
 void TPravex::SetItemQueued(bool queued, bool force, TListItem* row) {
   std::string text;

@@ -2,8 +2,11 @@
 // status label, row texts, progress bar, rate line and the counters of a transfer phase.
 #include "control/PravexMain.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
+#include "engine/TSyncTransferHTTP.h"
 #include "support/QNL_LoggerObj.h"
 
 namespace {
@@ -36,6 +39,14 @@ void SetColumn(TListItem* row, int column, std::string text) {
 constexpr int StatusColumn = 0;
 constexpr int ProgressColumn = 1;
 
+// The event's byte counts stop at 2^31-1; the transfer object's own count is taken in full when
+// it is the one the event reports.
+int64_t FullCount(int reported, std::uint64_t full) {
+  const auto limit = static_cast<std::uint64_t>(std::numeric_limits<int32_t>::max());
+  return std::min(full, limit) == static_cast<std::uint64_t>(reported) ? static_cast<int64_t>(full)
+                                                                         : reported;
+}
+
 }  // namespace
 
 void TPravex::SessionStatus(TSyncStatusKind kind, const std::string& text, int index, int count,
@@ -45,6 +56,7 @@ void TPravex::SessionStatus(TSyncStatusKind kind, const std::string& text, int i
     cancel = true;
     return;
   }
+  HoldProductList();
   TStatusPanel* message = sbDetail->Panels()->Items(0);
   switch (kind) {
     case skDisconnected:
@@ -54,7 +66,11 @@ void TPravex::SessionStatus(TSyncStatusKind kind, const std::string& text, int i
       ShowLamp(1);
       break;
     case skProgress:
-      DownloadProgress(index, count);
+      if (const TSyncTransferHTTP* transfer = FSession->Transfer())
+        DownloadProgress(FullCount(index, transfer->Received()),
+                         FullCount(count, transfer->ReceiveTotal()));
+      else
+        DownloadProgress(index, count);
       break;
     case skInfo:
     case skError:
@@ -68,13 +84,7 @@ void TPravex::SessionStatus(TSyncStatusKind kind, const std::string& text, int i
         // session: the row is then not added.
         const std::string name = job->GetName();
         if (!FSession) break;
-        TListItem* row = lvProducts->Items()->Add();
-        row->SetCaption(name);
-        row->SetData(job);
-        row->SetIndent(FSession->GetJobDepth(job));
-        row->SubItems()->Add("");
-        row->SubItems()->Add("");
-        row->SetImageIndex(0);
+        AddJobRow(job, name);
       }
       break;
     case skValidateBegin:
@@ -124,20 +134,15 @@ void TPravex::SessionStatus(TSyncStatusKind kind, const std::string& text, int i
       lblStatus->SetCaption("");
       break;
   }
+  PaceProductList(kind);
   Application->ProcessMessages();
   // The message pump may have freed the session: tell the running phase to stop.
   if (!FSession) cancel = true;
 }
 
-TListItem* TPravex::FindJobRow(TSyncJob* job) const {
-  if (job == nullptr) return nullptr;
-  TListItems* rows = lvProducts->Items();
-  for (int i = 0; i < rows->Count(); ++i)
-    if (rows->Item(i)->Data() == job) return rows->Item(i);
-  return nullptr;
-}
-
 void TPravex::SelectRow(TListItem* row) {
+  // Selecting the row that is selected already scrolls nothing back into view.
+  if (lvProducts->Selected() == row) return;
   lvProducts->SetSelected(row);
   row->MakeVisible(false);
 }
@@ -150,7 +155,7 @@ void TPravex::ShowLamp(int imageIndex) {
 
 void TPravex::ValidationResult(const std::string& text, TSyncJob* job) {
   if (SameTextIgnoringCase(text, "Removing...")) {
-    if (TListItem* row = FindJobRow(job)) row->Delete();
+    DeleteJobRow(job);
     return;
   }
   TListItem* row = FindJobRow(job);
@@ -231,15 +236,15 @@ void TPravex::TransferEnd(const std::string& text) {
   pbTransfer->SetVisible(false);
   lblRate->SetVisible(false);
   lblStatus->SetCaption("");
-  Logger->Log(Format("Maximum transfer rate: %d bytes/sec", FMaxRate));
+  Logger->Log(Format("Maximum transfer rate: %lld bytes/sec", static_cast<long long>(FMaxRate)));
 }
 
-void TPravex::DownloadProgress(int index, int count) {
+void TPravex::DownloadProgress(int64_t index, int64_t count) {
   if (index == count) {
     // A file has ended. The download layer may report its full count more than once (the last
     // data and the end of the data): the file's bytes are counted from where it began, so each
     // file counts once.
-    FBytesDone = static_cast<int32_t>(int64_t{FFileBytesBase} + count);
+    FBytesDone = FFileBytesBase + count;
     return;
   }
   if (!TransferActive) return;

@@ -6,15 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <limits>
 
 namespace {
 
 constexpr double SecondsPerDay = 86400.0;
 // 1970-01-01 counted in days since 1899-12-30.
 constexpr double UnixEpochDays = 25569.0;
-
-int32_t Narrow(int64_t value) { return static_cast<int32_t>(value); }
+// The rate's bound in bytes per second, well inside the 64-bit range.
+constexpr double MaxRate = 0x1p62;
 
 std::string Format(const char* format, auto... values) {
   char buffer[160];
@@ -46,30 +45,30 @@ std::string FormatWhole(double value) {
 
 TTransferView ComputeTransferView(const TTransferReport& report) {
   TTransferView view;
-  const int32_t done = Narrow(int64_t{report.BytesDone} + report.Index);
+  const int64_t done = report.BytesDone + report.Index;
   if (report.NoSizeKnown)
-    view.BytesText = FormatWhole(done / 1000.0) + "KB transferred";
+    view.BytesText = FormatWhole(static_cast<double>(done) / 1000.0) + "KB transferred";
   else
-    view.BytesText =
-        FormatWhole(done / 1000.0) + "KB of " + FormatWhole(report.TotalBytes / 1000.0) + "KB";
+    view.BytesText = FormatWhole(static_cast<double>(done) / 1000.0) + "KB of " +
+                     FormatWhole(static_cast<double>(report.TotalBytes) / 1000.0) + "KB";
 
   if (report.TotalBytes != 0) {
     // The bar rounds halves to the even neighbour, unlike the texts.
-    const double percent = std::nearbyint(static_cast<double>(done) / report.TotalBytes * 100.0);
+    const double percent = std::nearbyint(static_cast<double>(done) /
+                                          static_cast<double>(report.TotalBytes) * 100.0);
     view.BarPosition = static_cast<int>(std::clamp(percent, 0.0, 100.0));
   }
 
   const double elapsed = std::fabs(report.Now - report.StartTime) * SecondsPerDay;
   if (elapsed == 0) return view;
-  const double rate = done / elapsed;
-  view.Rate = static_cast<int32_t>(
-      std::clamp(std::trunc(rate), double{std::numeric_limits<int32_t>::min()},
-                 double{std::numeric_limits<int32_t>::max()}));
+  const double rate = static_cast<double>(done) / elapsed;
+  // The clamp keeps a tiny elapsed time from overflowing the conversion.
+  view.Rate = static_cast<int64_t>(
+      std::clamp(std::trunc(rate), -MaxRate, MaxRate));
   if (rate == 0) return view;
 
-  const int32_t remaining =
-      Narrow(int64_t{report.TotalBytes} - report.BytesDone - report.Index);
-  double remainingSeconds = remaining / rate;
+  const int64_t remaining = report.TotalBytes - report.BytesDone - report.Index;
+  double remainingSeconds = static_cast<double>(remaining) / rate;
   const char* form = " sec remaining at ";
   if (report.NoSizeKnown) {
     remainingSeconds = std::fabs(remainingSeconds);

@@ -16,14 +16,15 @@ TDateTime NowDateTime();
 struct TTransferView {
   std::string BytesText;           // panel 1 of the status bar
   std::optional<int> BarPosition;  // none: the bar keeps its position
-  std::optional<int32_t> Rate;     // the average rate truncated toward zero; none without a rate
+  std::optional<int64_t> Rate;     // the average rate truncated toward zero; none without a rate
   std::string RateText;            // the rate line; empty without a rate
 };
 
+// Byte counts in full: a file or a phase may pass the 32-bit range.
 struct TTransferReport {
-  int32_t BytesDone = 0;   // bytes of the files completely downloaded in this phase
-  int32_t Index = 0;       // bytes of the current file so far
-  int32_t TotalBytes = 0;  // planned bytes of the phase
+  int64_t BytesDone = 0;   // bytes of the files completely downloaded in this phase
+  int64_t Index = 0;       // bytes of the current file so far
+  int64_t TotalBytes = 0;  // planned bytes of the phase
   bool NoSizeKnown = false;
   TDateTime StartTime = 0;
   TDateTime Now = 0;

@@ -10,8 +10,10 @@
 
 #include "rtl/StrToInt.h"
 #include "engine/TSyncParser.h"
+#include "platform/files/TempPath.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Exception.h"
+#include "support/QNL_General.h"
 
 namespace {
 
@@ -29,6 +31,17 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (link(from.c_str(), to.c_str()) != 0) return false;
   unlink(from.c_str());
   return true;
+}
+
+// Only a file that the session fetched may be renamed: a "QNL" file right inside the private
+// temporary folder. Any other name (a user's document, the session's own log) is left alone.
+bool IsDownloadedTempFile(const std::string& fileName) {
+  const std::string folder = GetTempPath();
+  if (folder.empty() || fileName.size() <= folder.size() ||
+      fileName.compare(0, folder.size(), folder) != 0)
+    return false;
+  const std::string name = fileName.substr(folder.size());
+  return name.rfind(TempFilePrefix, 0) == 0 && name.find('/') == std::string::npos;
 }
 
 }  // namespace
@@ -88,7 +101,7 @@ std::string TSyncConfigINI::GetLogServer() { return Evaluate(FLogServer); }
 
 std::string TSyncConfigINI::GetCompanyLogo() {
   const std::string logo = Evaluate(FCompanyLogo);
-  if (logo.empty()) return std::string();
+  if (!IsDownloadedTempFile(logo)) return std::string();
   const std::string bitmap = ChangeFileExtToBmp(logo);
   return RenameNoReplace(logo, bitmap) ? bitmap : std::string();
 }

@@ -17,6 +17,12 @@ class TSyncJob;
 // evaluated is cached. Owns only its in-memory reading of the file; the evaluator and the jobs
 // belong to the session.
 //
+// The most jobs one LoadJobs may make. A section named on several DEPENDENT paths makes one job
+// per path, so a few kilobytes of sections can ask for millions; no real catalogue comes near.
+inline constexpr int MaxLoadedJobs = 100000;
+// The deepest nesting of dependent jobs that LoadJobs follows (a top-level job is level 1).
+inline constexpr int MaxJobDepth = 64;
+
 // Calling order: create, SetParser, LoadGeneral, LoadVariables, LoadJobs. Accessors may be called
 // any time after LoadGeneral and propagate every evaluation failure.
 class TSyncConfigINI {
@@ -36,7 +42,8 @@ public:
   // Replaces the evaluator's variables by the VARIABLES lines and validates them.
   void LoadVariables();
   // Frees the jobs held by jobs, empties it, and adds the top-level jobs (named by their section
-  // names) with their update files and dependents.
+  // names) with their update files and dependents. Past MaxLoadedJobs jobs or MaxJobDepth
+  // levels it logs a "###" line and throws its text; the jobs completed before stay in jobs.
   void LoadJobs(TStringList& jobs);
   // The job of one section with its update files and dependents; none when the section yields
   // neither. A DEPENDENT value that leads back to a section being loaded on the same path adds
@@ -46,7 +53,8 @@ public:
   std::string GetCompanyName();
   std::string GetCompanyURL();
   // Evaluates CompanyLogo and renames that file to its ".bmp" name, never replacing an existing
-  // file; the new path, or empty when the formula is empty or the rename fails.
+  // file; the new path, or empty when the formula is empty or the rename fails. Only a "QNL" file
+  // right inside the private temporary folder (a fetched logo) is renamed; any other gives empty.
   std::string GetCompanyLogo();
   std::string GetSessionLogPath();
   std::string GetFTPHost();
@@ -80,6 +88,8 @@ private:
   TMemIniFile FIniFile;
   // Upper-cased names of the sections on the path that LoadJob is loading.
   std::unordered_set<std::string> FLoadingSections;
+  // Sections that LoadJob has read since LoadJobs began: each one is a job in the making.
+  int FLoadedSections = 0;
 };
 
 // The ".bmp" name of a file: the extension (from the last "." after the last "/", "\" or ":")

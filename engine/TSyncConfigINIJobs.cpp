@@ -6,6 +6,7 @@
 #include "engine/TSyncJob.h"
 #include "engine/TSyncSessionText.h"
 #include "rtl/CaseFold.h"
+#include "rtl/Exception.h"
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
 
@@ -31,10 +32,17 @@ private:
   std::string FName;
 };
 
+// Logs the bound's "###" line and fails the load with its text.
+[[noreturn]] void FailLoad(const std::string& reason) {
+  Logger->Log("### " + reason);
+  throw Exception(reason);
+}
+
 }  // namespace
 
 void TSyncConfigINI::LoadJobs(TStringList& jobs) {
   FreeStringListObjects(jobs);
+  FLoadedSections = 0;
   const TStringList sections = FIniFile.SectionNames();
 
   // Section names compare by their case folding, as the configuration file's lookups do.
@@ -68,6 +76,13 @@ std::unique_ptr<TSyncJob> TSyncConfigINI::LoadJob(const std::string& section) {
     Logger->Log("### Circular DEPENDENT reference to section " + section + " ignored.");
     return nullptr;
   }
+  if (FLoadingSections.size() >= static_cast<std::size_t>(MaxJobDepth))
+    FailLoad("Load jobs failed: dependent jobs nest deeper than " + std::to_string(MaxJobDepth) +
+             " levels at section " + section + ".");
+  if (FLoadedSections >= MaxLoadedJobs)
+    FailLoad("Load jobs failed: the job sections make more than " +
+             std::to_string(MaxLoadedJobs) + " jobs (one for each DEPENDENT path).");
+  ++FLoadedSections;
   TLoadingScope loading(FLoadingSections, std::move(foldedName));
 
   const std::vector<TMemIniLine>& lines = FIniFile.SectionLines(section);

@@ -129,8 +129,8 @@ TEvaluationScope::~TEvaluationScope() { --FParser.FDepth; }
 
 void TEvaluationScope::CountWork(TSyncParser& parser, std::size_t characters) {
   parser.FWork += static_cast<std::int64_t>(characters);
-  if (parser.FWork > TSyncParser::MaxEvaluationWork)
-    throw Exception("Evaluation exceeded " + std::to_string(TSyncParser::MaxEvaluationWork) +
+  if (parser.FWork > parser.FWorkBound)
+    throw Exception("Evaluation exceeded " + std::to_string(parser.FWorkBound) +
                     " characters in " + parser.FOuterText + ".");
 }
 

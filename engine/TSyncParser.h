@@ -28,7 +28,7 @@ void SetBuiltInClockForTesting(const std::chrono::system_clock::time_point* now)
 // made before the failure (INI values written, files fetched, lookups recorded) stay.
 //
 // Re-evaluation is bounded: a formula whose evaluation nests deeper than MaxEvaluationDepth
-// levels, or whose evaluation scans more than MaxEvaluationWork characters in all, fails with
+// levels, or whose evaluation scans more than WorkBound() characters in all, fails with
 // "Evaluation nested deeper than %d levels in %s." or "Evaluation exceeded %d characters in
 // %s.", naming the formula handed to the outermost Evaluate or SubstituteVariables. This stops
 // circular chains (A=%B% with B=%A%, or a routine result that brings back its own reference).
@@ -38,6 +38,8 @@ void SetBuiltInClockForTesting(const std::chrono::system_clock::time_point* now)
 class TSyncParser {
 public:
   static constexpr int MaxEvaluationDepth = 200;
+  // The default of WorkBound, sized so that a release build gives up on a runaway formula
+  // within a fraction of a second.
   static constexpr std::int64_t MaxEvaluationWork = 16 * 1024 * 1024;
 
   // Called with the routine's name before a routine runs; returning false refuses the call
@@ -74,6 +76,10 @@ public:
   // The recorded lookup lines in their sorted order.
   TStringList IniLookups() const;
   void SetRoutineFilter(TRoutineFilter filter) { FRoutineFilter = std::move(filter); }
+  // The characters one outermost evaluation may scan in all. A lower bound lets a slow build
+  // (the fuzz harness under the sanitizers) reach the bound's failure quickly.
+  std::int64_t WorkBound() const { return FWorkBound; }
+  void SetWorkBound(std::int64_t bound) { FWorkBound = bound; }
 
 private:
   friend class TEvaluationScope;
@@ -94,6 +100,7 @@ private:
   // key, so equal keys are the duplicates that are dropped.
   std::map<std::string, std::string> FIniLookups;
   TRoutineFilter FRoutineFilter;
+  std::int64_t FWorkBound = MaxEvaluationWork;
 
   // State of the evaluation in progress, kept for the bound on re-evaluation.
   int FDepth = 0;

@@ -2,14 +2,18 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
+#include <string_view>
 
-#include "rtl/CommaText.h"
+#include "engine/NoTempFileText.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncParserBound.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "rtl/AsciiCase.h"
+#include "platform/files/RegularFile.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/Registry.h"
+#include "rtl/AsciiCase.h"
+#include "rtl/CommaText.h"
 #include "rtl/Exception.h"
 #include "support/QNL_General.h"
 
@@ -26,6 +30,15 @@ void RemoveTrailingBackslash(std::string& text) {
 // have always made it.
 void FlushProfile(const std::string& fileName) {
   WritePrivateProfileString(nullptr, nullptr, nullptr, fileName.c_str());
+}
+
+// A configuration may write INI files only, and only as files of their own: a shell's start-up
+// file, or a link planted under an ".ini" name, would otherwise run its commands unsigned.
+bool MayWriteProfile(const std::string& fileName) {
+  constexpr std::string_view Extension = ".INI";
+  return fileName.size() >= Extension.size() &&
+         AsciiUpperCase(fileName.substr(fileName.size() - Extension.size())) == Extension &&
+         IsRegularOrMissing(ProfileFilePath(fileName));
 }
 
 // Raises the count error unless the list has exactly expected items.
@@ -131,7 +144,8 @@ std::string TSyncParser::RunRoutine(const std::string& call) {
       return GetIniValue(name, arguments);
     case TRoutine::SetIniValue: {
       const std::string& fileName = arguments[0];
-      if (WritePrivateProfileString(arguments[1].c_str(), arguments[2].c_str(),
+      if (!MayWriteProfile(fileName) ||
+          WritePrivateProfileString(arguments[1].c_str(), arguments[2].c_str(),
                                     arguments[3].c_str(), fileName.c_str()) == 0)
         throw Exception("Unable to write to " + fileName);
       FlushProfile(fileName);
@@ -214,6 +228,7 @@ std::string TSyncParser::GetRegValue(const std::vector<std::string>& arguments) 
 std::string TSyncParser::GetURLFile(const std::vector<std::string>& arguments) {
   if (FTransfer == nullptr) throw Exception("Routine GetURLFile: no transfer object is set.");
   const std::string destination = NewTempFileName();
+  if (destination.empty()) throw Exception(NoTempFileText(arguments[2], errno));
   FTransfer->SetParams({arguments[0], arguments[1], arguments[2], destination, ""});
   {
     TDetachedEvaluation detached(*this);

@@ -25,8 +25,11 @@ TSyncSession::TBusyScope::TBusyScope(TSyncSession& session, const char* operatio
   FSession.FBusy = FEntered = true;
 }
 
-TSyncSession::TSyncSession() : FTempDir(GetTempPath()) {
-  Logger->SetFileName(FTempDir + "PXLOG.tmp");
+TSyncSession::TSyncSession() {
+  FTempDir = GetTempPath(FTempDirRefusal);
+  // Without the private folder the log has no safe place: it stays in memory, and no name
+  // relative to the current folder is ever made of the empty folder.
+  Logger->SetFileName(FTempDir.empty() ? std::string() : FTempDir + "PXLOG.tmp");
 }
 
 void TSyncSession::Startup() {
@@ -41,6 +44,8 @@ void TSyncSession::Startup() {
   FStarted = true;
 
   Logger->Log(">>> Startup Begin");
+  // Every file of the session lives in the private folder; without it there is no session.
+  if (FTempDir.empty()) throw Exception(FTempDirRefusal);
   if (!FConfigFile.empty()) {
     Logger->Log("Configuration file: " + FConfigFile);
     DoStatusText(skInfo, "Processing configuration file...");
@@ -138,10 +143,13 @@ void TSyncSession::IndexJobs() {
 }
 
 bool TSyncSession::FetchFile(const std::string& url, const std::string& fileName) {
-  if (DownloadURLToFile(url, fileName)) {
+  TDownloadWatch watch{.Cancelled = &FCancelled, .MaxBytes = MaxStartupFileSize};
+  if (DownloadURLToFile(url, fileName, watch)) {
     Logger->Log("File on web (" + url + ") downloaded to " + fileName);
     return true;
   }
+  if (watch.TooLarge)
+    Logger->Log("### File larger than " + std::to_string(MaxStartupFileSize) + " bytes: " + url);
   DoStatusText(skError, "ERROR! Error downloading file: " + url);
   return false;
 }

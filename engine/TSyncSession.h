@@ -30,6 +30,10 @@ class TSyncTransferHTTP;
 // session runs is refused: it logs a "###" line and returns without touching anything.
 class TSyncSession {
 public:
+  // The largest configuration or version file a session fetches: real ones are a few kilobytes,
+  // and the configuration is read into memory whole.
+  static constexpr std::uint64_t MaxStartupFileSize = 16 * 1024 * 1024;
+
   TSyncSession();
   // Runs Destroy when the caller has not; an error it raises cannot leave a destructor, so it is
   // logged here instead. Call Destroy first to receive that error.
@@ -44,10 +48,12 @@ public:
 
   // Fetches the configuration file to "PXCONFIG.tmp", creates and loads the evaluator, the
   // configuration, the transfer object and the jobs, and fetches the version file to
-  // "PXVER.tmp". Raises on failure; what was created stays for the shutdown. Runs once in the
+  // "PXVER.tmp". Raises on failure; what was created stays for the shutdown. Without a private
+  // temporary folder it raises the reason at once, before anything is fetched. Runs once in the
   // session's life: a second call logs a "###" line and does nothing.
   void Startup();
-  // One download of url into fileName, without retries; reports skError when it fails.
+  // One download of url into fileName, without retries, of at most MaxStartupFileSize bytes; it
+  // pumps the message queue and ends on Cancelled while it runs. Reports skError when it fails.
   bool FetchFile(const std::string& url, const std::string& fileName);
 
   void DoStatus(TSyncStatusKind kind, const std::string& text, std::int32_t index,
@@ -96,7 +102,7 @@ public:
 
   // The top-level jobs, each named by its section name.
   const TStringList& Jobs() const { return FJobs; }
-  // The user's temporary folder with its trailing delimiter.
+  // The user's private temporary folder with its trailing delimiter; empty when it was refused.
   const std::string& TempDir() const { return FTempDir; }
   TSyncParser* Parser() const { return FParser.get(); }
   TSyncTransferHTTP* Transfer() const { return FTransfer.get(); }
@@ -145,6 +151,7 @@ private:
   std::unique_ptr<TStringList> FListing;   // exists only while JobsValidate runs
   std::string FConfigFile;
   std::string FTempDir;
+  std::string FTempDirRefusal;  // why FTempDir is empty
   bool FManualMode = false;
   TSessionStatus FStatus = stPending;
   TSyncStatusEvent FOnStatus;

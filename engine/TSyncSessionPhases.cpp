@@ -1,7 +1,9 @@
 // This file implements the phases of TSyncSession: list, validate, transfer and execute.
 #include <array>
+#include <cerrno>
 #include <exception>
 
+#include "engine/NoTempFileText.h"
 #include "engine/TSyncConfigINI.h"
 #include "engine/TSyncJob.h"
 #include "engine/TSyncSession.h"
@@ -115,6 +117,14 @@ void TSyncSession::TransferJob(TSyncJob* job) {
       DoStatus(skTransferJob, "Transferring", index + 1, count, job);
       // Every download gets a new file; all of them go at the session's cleanup.
       file->FLocalPath = NewTempFileName();
+      if (file->FLocalPath.empty()) {
+        // Never a download to an empty name, which would resolve against the current folder.
+        const int error = errno;
+        Logger->Log("### " + NoTempFileText(file->GetRemoteName(), error));
+        job->FError = true;
+        Logger->Log("Transfer FAILED!");
+        continue;
+      }
       FTransfer->SetParams({job->GetFTPHost(), job->GetFTPPath(), file->GetRemoteName(),
                             file->GetLocalPath(), std::to_string(job->FFileSize)});
       const std::string name = job->GetName();

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <limits>
 
-#include "rtl/StrToInt.h"
+#include "engine/LogEnvelope.h"
 #include "platform/net/XmlHttpRequest.h"
+#include "platform/system/MessagePump.h"
 #include "rtl/Exception.h"
+#include "rtl/StrToInt.h"
 #include "support/QNL_LoggerObj.h"
 
 namespace {
@@ -49,11 +51,6 @@ bool FileExists(const std::string& fileName) {
   return !fileName.empty() && stat(fileName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
 // The file's bytes, whole. Throws the file errors of the system's stream class.
 std::string ReadWholeFile(const std::string& fileName) {
   int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -75,22 +72,6 @@ std::string ReadWholeFile(const std::string& fileName) {
   return contents;
 }
 
-// A value inside an element: the markup characters are escaped so that a file name cannot end
-// the element or the envelope. Ordinary names go out unchanged.
-std::string EscapeXmlText(std::string text) {
-  ReplaceAll(text, "&", "&amp;");
-  ReplaceAll(text, "<", "&lt;");
-  ReplaceAll(text, ">", "&gt;");
-  return text;
-}
-
-// A "]]>" in the log would end the CDATA section early; it is split across two sections, which
-// a reader joins back to the same text.
-std::string EscapeCData(std::string text) {
-  ReplaceAll(text, "]]>", "]]]]><![CDATA[>");
-  return text;
-}
-
 }  // namespace
 
 TSyncTransferHTTP::TSyncTransferHTTP() = default;
@@ -110,6 +91,14 @@ void TSyncTransferHTTP::SetParams(const std::vector<std::string>& params) {
       throw Exception("'" + text + "' is not a valid integer value", "EConvertError");
     FSize = size;
   }
+}
+
+void TSyncTransferHTTP::SetRetries(std::int32_t retries) {
+  constexpr std::int32_t MaxRetries = MaxDownloadAttempts - 1;
+  FRetries = std::min(retries, MaxRetries);
+  if (retries > MaxRetries)
+    Log("Retries=" + std::to_string(retries) + " cut to " + std::to_string(MaxRetries) +
+        ": a download makes at most " + std::to_string(MaxDownloadAttempts) + " attempts.");
 }
 
 bool TSyncTransferHTTP::DownloadFile() {
@@ -151,6 +140,8 @@ void TSyncTransferHTTP::DownloadAttempt(std::optional<std::string>& folder) {
     throw Exception("Couldn't create directory: " + *folder);
 
   std::string url = "http://" + FHost + "/" + FPath + "/" + FSource;
+  FReceived = 0;
+  FReceiveTotal = 0;
   auto onProgress = [this](const UrlDownloadProgress& report) {
     bool cancel = false;
     DownloadProgress(report.Progress, report.ProgressMax, report.StatusCode, report.StatusText,
@@ -163,10 +154,19 @@ void TSyncTransferHTTP::DownloadAttempt(std::optional<std::string>& folder) {
 
 void TSyncTransferHTTP::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax,
                                          unsigned statusCode, const std::string&, bool& cancel) {
+  if (statusCode == BINDSTATUS_WAITINGFORDATA) {
+    // No event to raise, but the form must stay alive while the server is silent.
+    ProcessMessages();
+    cancel = FCancelled && *FCancelled;
+    return;
+  }
   // Read before the event: a cancel asked for while the event is handled stops the next report.
   cancel = FCancelled && *FCancelled;
-  if (statusCode == BINDSTATUS_DOWNLOADINGDATA || statusCode == BINDSTATUS_ENDDOWNLOADDATA)
+  if (statusCode == BINDSTATUS_DOWNLOADINGDATA || statusCode == BINDSTATUS_ENDDOWNLOADDATA) {
+    FReceived = progress;
+    FReceiveTotal = progressMax;
     DoStatus(skProgress, "Active", ClampToInt32(progress), ClampToInt32(progressMax));
+  }
 }
 
 bool TSyncTransferHTTP::UploadFile() {
@@ -175,13 +175,7 @@ bool TSyncTransferHTTP::UploadFile() {
 
   std::string contents;
   if (FileExists(FSource)) contents = ReadWholeFile(FSource);
-  ReplaceAll(contents, "\r\n", "_CRLF_");
-  std::string body = "<QNL>";
-  body += "<SourceFile>" + EscapeXmlText(FSource) + "</SourceFile>";
-  body += "<DestinationFile>" + EscapeXmlText(FDestination) + "</DestinationFile>";
-  body += "<DestinationPath>" + EscapeXmlText(FPath) + "</DestinationPath>";
-  body += "<FileContents><![CDATA[" + EscapeCData(contents) + "]]></FileContents>";
-  body += "</QNL>";
+  const std::string body = BuildLogEnvelope(FSource, FDestination, FPath, contents);
 
   FRequest = std::make_unique<XmlHttpRequest>();
   auto finish = [this] {

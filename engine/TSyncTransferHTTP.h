@@ -30,9 +30,16 @@ using TTransferStatusEvent = std::function<void(TSyncStatusKind kind, const std:
 // Cancellation: the owner hands over its cancel flag with SetCancelFlag (the session passes the
 // address of its Cancelled field, which outlives this object). The flag is read at every progress
 // report of a download; when it is set, the download stops and the attempt fails. Without a flag
-// nothing cancels.
+// nothing cancels. While a server sends nothing the download still reports at its steady pace:
+// those reports raise no event but pump the message queue themselves, so the form stays alive
+// and a Cancel reaches the flag.
 class TSyncTransferHTTP {
 public:
+  // The most attempts one DownloadFile makes, whatever Retries asks for: the default makes 3,
+  // and 10 in a row against a server that keeps failing is already far more than useful, while
+  // a hostile value could otherwise flood the server and hold the caller.
+  static constexpr std::int32_t MaxDownloadAttempts = 10;
+
   TSyncTransferHTTP();
   virtual ~TSyncTransferHTTP();
   TSyncTransferHTTP(const TSyncTransferHTTP&) = delete;
@@ -62,14 +69,16 @@ public:
                 std::int32_t value2);
 
   // The handler of the download's progress reports: reads the cancel flag first, then raises
-  // skProgress for the data and end-of-data reports. cancel is set when the flag was set.
+  // skProgress for the data and end-of-data reports; a waiting report pumps the message queue
+  // and then reads the flag. cancel is set when the flag was set.
   void DownloadProgress(std::uint64_t progress, std::uint64_t progressMax, unsigned statusCode,
                         const std::string& statusText, bool& cancel);
 
   // Owner settings, made once by the session at start-up.
   void SetCancelFlag(const bool* cancelled) { FCancelled = cancelled; }
   void SetOnStatus(TTransferStatusEvent onStatus) { FOnStatus = std::move(onStatus); }
-  void SetRetries(std::int32_t retries) { FRetries = retries; }
+  // Values above MaxDownloadAttempts - 1 are cut to it, with a log line.
+  void SetRetries(std::int32_t retries);
   void SetLogServer(const std::string& logServer) { FLogServer = logServer; }
   void SetHost(const std::string& host) { FHost = host; }
   // Stall time-out and report interval of the downloads (the platform's defaults otherwise).
@@ -82,6 +91,10 @@ public:
   const std::string& Host() const { return FHost; }
   const std::string& Path() const { return FPath; }
   std::int32_t Retries() const { return FRetries; }
+  // The current (or last) download's bytes so far and its total, as last reported, in full:
+  // the status event carries them cut to the 32-bit range.
+  std::uint64_t Received() const { return FReceived; }
+  std::uint64_t ReceiveTotal() const { return FReceiveTotal; }
 
 private:
   // One attempt; folder is the target folder, resolved by the first attempt of a call.
@@ -98,4 +111,6 @@ private:
   std::string FHost;
   std::string FPath;
   std::int32_t FRetries = 0;
+  std::uint64_t FReceived = 0;
+  std::uint64_t FReceiveTotal = 0;
 };

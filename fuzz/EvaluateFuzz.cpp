@@ -9,12 +9,23 @@
 #include "engine/TSyncParser.h"
 #include "rtl/Exception.h"
 
+namespace {
+
+// Enough for every ordinary formula and variable list a fuzzer builds, small enough for
+// thousands of runs per second.
+constexpr std::int64_t FuzzWorkBound = 16 * 1024;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t firstEnd = std::min(input.find('\n'), input.size());
   const std::string formula(input.substr(0, firstEnd));
 
   TSyncParser parser;
+  // The default bound is sized for a release build; under the sanitizers a runaway formula would
+  // take seconds to reach it, and the fuzzer would spend its time on the seeds.
+  parser.SetWorkBound(FuzzWorkBound);
   // Only the routines that change nothing outside the process run; the others fail like any
   // refused call.
   parser.SetRoutineFilter([](const std::string& name) {

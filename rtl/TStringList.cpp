@@ -69,11 +69,7 @@ std::vector<std::string> TStringList::Texts() const {
   return result;
 }
 
-void TStringList::SaveToFile(const std::string& fileName) const {
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file)
-    throw Exception("Cannot create file \"" + fileName + "\". " + std::strerror(errno),
-                    "EFCreateError");
+void TStringList::SaveToStream(std::FILE* file, const std::string& fileName) const {
   bool written = true;
   for (const auto& item : FItems) {
     if (std::fwrite(item.Text.data(), 1, item.Text.size(), file) != item.Text.size() ||

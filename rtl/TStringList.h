@@ -1,6 +1,7 @@
 // This file declares TStringList, the list of texts with optional owned objects.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +37,10 @@ public:
 
   // All texts, each followed by CR LF.
   std::string Text() const;
-  // Writes Text() to fileName, created anew. Throws Exception "Cannot create file "<name>".
-  // <system error text>" (class EFCreateError) when the file cannot be created, and "Cannot write
-  // file ..." (class EWriteError) when writing fails.
-  void SaveToFile(const std::string& fileName) const;
+  // Writes Text() to stream and closes it; fileName is the stream's file, for the error. Throws
+  // Exception "Cannot write file "<name>". <system error text>" (class EWriteError) when writing
+  // fails. Opening the file is the caller's, so that it decides how the file is created.
+  void SaveToStream(std::FILE* stream, const std::string& fileName) const;
   std::vector<std::string> Texts() const;
 
 private:

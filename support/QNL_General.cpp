@@ -59,6 +59,21 @@ bool DownloadURLToFile(const std::string& url, const std::string& fileName) {
   }
 }
 
+bool DownloadURLToFile(const std::string& url, const std::string& fileName,
+                       TDownloadWatch& watch) {
+  auto onProgress = [&watch](const UrlDownloadProgress&) {
+    ProcessMessages();
+    return watch.Cancelled && *watch.Cancelled ? E_ABORT : S_OK;
+  };
+  try {
+    const HRESULT result = UrlDownloadToFile(url, fileName, onProgress, {.MaxBytes = watch.MaxBytes});
+    watch.TooLarge = result == E_FILE_TOO_LARGE;
+    return SUCCEEDED(result);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool RunCommandLine(bool wait, const std::string& commandLine) {
   return ExecuteFile(wait, "", commandLine);
 }

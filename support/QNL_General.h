@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "rtl/TStringList.h"
@@ -42,6 +44,20 @@ void DeleteTempFiles();
 
 // Downloads the URL into the file (created or replaced); blocks, cannot be cancelled.
 bool DownloadURLToFile(const std::string& url, const std::string& fileName);
+
+// What a watched download adds to the plain one.
+struct TDownloadWatch {
+  // Read at every report of the download (a few times a second, also while the server sends
+  // nothing), after the message queue has been pumped; once set, the download fails.
+  const bool* Cancelled = nullptr;
+  // A larger answer fails, and TooLarge is set.
+  std::uint64_t MaxBytes = std::numeric_limits<std::uint64_t>::max();
+  bool TooLarge = false;
+};
+
+// As above, pumping the message queue at every report of the download and ending it when the
+// watch's cancel flag is set or the answer grows past its bound. A failure leaves no file.
+bool DownloadURLToFile(const std::string& url, const std::string& fileName, TDownloadWatch& watch);
 
 // ExecuteFile with an empty file name.
 bool RunCommandLine(bool wait, const std::string& commandLine);

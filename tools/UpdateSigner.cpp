@@ -1,6 +1,7 @@
 // This file implements the signing of update files with OpenSSL.
 #include "tools/UpdateSigner.h"
 
+#include "platform/trust/FileRangeBio.h"
 #include "platform/trust/AppendedSignature.h"
 #include "platform/trust/OpenSslHandles.h"
 #include "rtl/Exception.h"
@@ -12,13 +13,12 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,13 +54,43 @@ std::vector<TX509Ptr> ReadCertificates(const std::string& path) {
   return certificates;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) throw Exception("Cannot open file \"" + path + "\". " + std::strerror(errno), "ESignError");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
-                                  std::istreambuf_iterator<char>());
-  if (stream.bad()) throw Exception("Cannot read file \"" + path + "\"", "ESignError");
-  return bytes;
+// An input file open for reading, closed with the object.
+class TInputFile {
+public:
+  explicit TInputFile(const std::string& path)
+      : FDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
+    struct stat status {};
+    if (FDescriptor < 0 || fstat(FDescriptor, &status) != 0)
+      throw Exception("Cannot open file \"" + path + "\". " + std::strerror(errno), "ESignError");
+    FSize = static_cast<std::uint64_t>(status.st_size);
+    FMode = status.st_mode & 07777;
+  }
+  ~TInputFile() { close(FDescriptor); }
+  TInputFile(const TInputFile&) = delete;
+  TInputFile& operator=(const TInputFile&) = delete;
+
+  int Descriptor() const { return FDescriptor; }
+  std::uint64_t Size() const { return FSize; }
+  mode_t Mode() const { return FMode; }
+
+private:
+  int FDescriptor;
+  std::uint64_t FSize = 0;
+  mode_t FMode = 0644;
+};
+
+// The signed part of the input: all of it, or what comes before a signature block it ends with.
+std::uint64_t ContentSizeOf(const TInputFile& input, const std::string& path) {
+  std::uint8_t trailer[SignatureTrailerSize];
+  const auto trailerSize =
+      static_cast<std::size_t>(std::min<std::uint64_t>(input.Size(), SignatureTrailerSize));
+  if (pread(input.Descriptor(), trailer, trailerSize,
+            static_cast<off_t>(input.Size() - trailerSize)) != static_cast<ssize_t>(trailerSize))
+    throw Exception("Cannot read file \"" + path + "\"", "ESignError");
+  const TSignatureLayout layout = ReadSignatureLayout(std::span(trailer, trailerSize), input.Size());
+  if (layout.Status == TSignatureBlockStatus::Malformed)
+    throw Exception("\"" + path + "\" ends with a damaged signature block", "ESignError");
+  return layout.Status == TSignatureBlockStatus::Found ? layout.ContentSize : input.Size();
 }
 
 bool WriteAll(int descriptor, std::span<const std::uint8_t> bytes) {
@@ -73,16 +103,40 @@ bool WriteAll(int descriptor, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-// Writes the parts to a new file in the target's folder and renames it over the target.
-void ReplaceFile(const std::string& target, mode_t mode,
-                 std::initializer_list<std::span<const std::uint8_t>> parts) {
+// Copies the first size bytes of the input to the output, in the kernel where it can.
+bool CopyContent(int input, int output, std::uint64_t size) {
+  constexpr std::size_t CopyBlockSize = 1024 * 1024;
+  off_t offset = 0;
+  while (static_cast<std::uint64_t>(offset) < size) {
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(CopyBlockSize, size - static_cast<std::uint64_t>(offset)));
+    ssize_t copied = copy_file_range(input, &offset, output, nullptr, wanted, 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+      std::vector<std::uint8_t> block(wanted);
+      copied = pread(input, block.data(), wanted, offset);
+      if (copied <= 0 || !WriteAll(output, std::span(block.data(), static_cast<std::size_t>(copied))))
+        return false;
+      offset += copied;
+      continue;
+    }
+    if (copied <= 0) return false;
+  }
+  return true;
+}
+
+// Writes the content and the block to a new file in the target's folder and renames it over the
+// target.
+void ReplaceFile(const std::string& target, mode_t mode, const TInputFile& input,
+                 std::uint64_t contentSize, std::span<const std::uint8_t> block) {
   std::string temporary = target + ".signing-XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0)
     throw Exception("Cannot create a file beside \"" + target + "\". " + std::strerror(errno),
                     "ESignError");
   bool written = fchmod(descriptor, mode) == 0;
-  for (const auto& part : parts) written = written && WriteAll(descriptor, part);
+  written = written && CopyContent(input.Descriptor(), descriptor, contentSize);
+  written = written && WriteAll(descriptor, block);
   written = written && fsync(descriptor) == 0;
   const int writeError = errno;
   written = (close(descriptor) == 0) && written;
@@ -95,8 +149,7 @@ void ReplaceFile(const std::string& target, mode_t mode,
 
 }  // namespace
 
-std::vector<std::uint8_t> SignContent(std::span<const std::uint8_t> content,
-                                      const std::string& keyFile,
+std::vector<std::uint8_t> SignContent(BIO* content, const std::string& keyFile,
                                       const std::string& certificateFile) {
   ERR_clear_error();
   const TKeyPtr key = ReadKey(keyFile);
@@ -105,7 +158,6 @@ std::vector<std::uint8_t> SignContent(std::span<const std::uint8_t> content,
   if (X509_check_private_key(signer, key.get()) != 1)
     Fail("The key of \"" + keyFile + "\" does not belong to the certificate of \"" +
          certificateFile + "\"");
-  if (content.size() > INT_MAX) throw Exception("The file is too large to sign", "ESignError");
 
   // Binary and detached: the signature covers the file's bytes as they are and does not carry
   // them; the verifier finds them in front of the block.
@@ -116,11 +168,7 @@ std::vector<std::uint8_t> SignContent(std::span<const std::uint8_t> content,
   for (std::size_t i = 1; i < certificates.size(); ++i)
     if (PKCS7_add_certificate(message.get(), certificates[i].get()) != 1)
       Fail("Cannot add the certificates of \"" + certificateFile + "\"");
-  // A memory BIO refuses a null buffer, which an empty content may have.
-  static const std::uint8_t nothing = 0;
-  TBioPtr data(BIO_new_mem_buf(content.empty() ? &nothing : content.data(),
-                               static_cast<int>(content.size())));
-  if (!data || PKCS7_final(message.get(), data.get(), flags) != 1) Fail("Cannot sign the content");
+  if (PKCS7_final(message.get(), content, flags) != 1) Fail("Cannot sign the content");
 
   const int length = i2d_PKCS7(message.get(), nullptr);
   if (length <= 0) Fail("Cannot encode the signature");
@@ -131,20 +179,17 @@ std::vector<std::uint8_t> SignContent(std::span<const std::uint8_t> content,
 }
 
 void SignUpdateFile(const TSignOptions& options) {
-  const std::vector<std::uint8_t> file = ReadWholeFile(options.InputFile);
-  std::span<const std::uint8_t> content(file);
-  const TSignatureBlock existing = FindSignatureBlock(content);
-  if (existing.Status == TSignatureBlockStatus::Found) content = existing.Content;
-  else if (existing.Status == TSignatureBlockStatus::Malformed)
-    throw Exception("\"" + options.InputFile + "\" ends with a damaged signature block",
-                    "ESignError");
+  const TInputFile input(options.InputFile);
+  const std::uint64_t contentSize = ContentSizeOf(input, options.InputFile);
 
-  const std::vector<std::uint8_t> block =
-      MakeSignatureBlock(SignContent(content, options.KeyFile, options.CertificateFile));
+  // The content streams through the digest in blocks, so memory stays flat for any size.
+  TFileRangeSource content(input.Descriptor(), contentSize);
+  if (!content.Bio()) throw Exception("Cannot read file \"" + options.InputFile + "\"", "ESignError");
+  const std::vector<std::uint8_t> signature =
+      SignContent(content.Bio(), options.KeyFile, options.CertificateFile);
+  if (content.Failed())
+    throw Exception("Cannot read file \"" + options.InputFile + "\"", "ESignError");
 
-  struct stat status {};
-  const mode_t mode = stat(options.InputFile.c_str(), &status) == 0 ? (status.st_mode & 07777)
-                                                                      : mode_t{0644};
   const std::string& target = options.OutputFile.empty() ? options.InputFile : options.OutputFile;
-  ReplaceFile(target, mode, {content, block});
+  ReplaceFile(target, input.Mode(), input, contentSize, MakeSignatureBlock(signature));
 }

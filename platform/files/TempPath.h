@@ -8,3 +8,7 @@
 // by another user, since other users could then read or plant our files; the result is then an
 // empty text.
 std::string GetTempPath();
+
+// The same; when the folder is refused or cannot be made, the result is empty and refusal says
+// why, naming the folder.
+std::string GetTempPath(std::string& refusal);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 #include "platform/net/CurlEasy.h"
 
@@ -21,6 +22,10 @@ using Clock = std::chrono::steady_clock;
 constexpr long ReceiveBufferSize = 512 * 1024;
 constexpr long MaxRedirects = 20;
 
+// The shortest wait for the network between two looks at the report clock, so that an interval
+// of zero does not spin.
+constexpr auto MinPollWait = std::chrono::milliseconds(1);
+
 // State of one running download, shared with libcurl's callbacks.
 struct Transfer {
   CURL* Curl = nullptr;
@@ -31,12 +36,17 @@ struct Transfer {
 
   std::uint64_t Received = 0;
   std::uint64_t Reported = 0;
+  Clock::time_point Started;
   Clock::time_point LastReport;
   Clock::time_point LastActivity;
+  // The stretch over which the speed floor is measured: its start and the count then.
+  Clock::time_point SlowCheckStart;
+  std::uint64_t SlowCheckReceived = 0;
 
   long HttpStatus = 0;
   bool Cancelled = false;
   bool Stalled = false;
+  bool TooLarge = false;
   int WriteErrno = 0;
   std::exception_ptr CallbackError;
 };
@@ -78,6 +88,10 @@ std::uint64_t AnnouncedTotal(Transfer& transfer) {
 size_t WriteBody(char* data, size_t size, size_t count, void* context) {
   auto& transfer = *static_cast<Transfer*>(context);
   size_t length = size * count;
+  if (length > transfer.Limits.MaxBytes - transfer.Received) {
+    transfer.TooLarge = true;
+    return 0;
+  }
   size_t written = 0;
   while (written < length) {
     ssize_t result = write(transfer.Fd, data + written, length - written);
@@ -98,25 +112,55 @@ size_t ReceiveHeader(char*, size_t size, size_t count, void* context) {
   return size * count;
 }
 
-// Runs often while data flows and about once a second while nothing happens.
-int OnCurlProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto& transfer = *static_cast<Transfer*>(context);
+// True when the last stretch of SlowTime brought fewer bytes than the floor asks for; each
+// stretch is judged once, then the next one begins.
+bool TooSlow(Transfer& transfer, Clock::time_point now) {
+  const auto stretch = now - transfer.SlowCheckStart;
+  if (stretch < transfer.Limits.SlowTime) return false;
+  const double seconds = std::chrono::duration<double>(stretch).count();
+  const bool slow = static_cast<double>(transfer.Received - transfer.SlowCheckReceived) <
+                    static_cast<double>(transfer.Limits.SlowFloor) * seconds;
+  transfer.SlowCheckStart = now;
+  transfer.SlowCheckReceived = transfer.Received;
+  return slow;
+}
+
+// Runs between the network waits: one report when its interval is up (data when bytes arrived,
+// waiting otherwise), then the stall and speed checks. False when the transfer must end.
+// The first bytes are reported at once; the first waiting report comes one interval after the
+// start.
+Clock::time_point WaitingReportBase(const Transfer& transfer) {
+  return std::max(transfer.LastReport, transfer.Started);
+}
+
+bool Tick(Transfer& transfer) {
   Clock::time_point now = Clock::now();
-  if (transfer.Received != transfer.Reported &&
-      now - transfer.LastReport >= transfer.Limits.ReportInterval) {
+  const bool arrived = transfer.Received != transfer.Reported;
+  const Clock::time_point base = arrived ? transfer.LastReport : WaitingReportBase(transfer);
+  if (now - base >= transfer.Limits.ReportInterval) {
     transfer.Reported = transfer.Received;
     transfer.LastReport = now;
-    if (!Report(transfer, BINDSTATUS_DOWNLOADINGDATA, transfer.Received, AnnouncedTotal(transfer)))
-      return 1;
-    // The handlers may have run for a while; that is no stall of the server.
-    now = Clock::now();
-    transfer.LastActivity = std::max(transfer.LastActivity, now);
+    if (!Report(transfer, arrived ? BINDSTATUS_DOWNLOADINGDATA : BINDSTATUS_WAITINGFORDATA,
+                transfer.Received, AnnouncedTotal(transfer)))
+      return false;
+    // The handlers may have run for a while; that is neither a stall nor a trickle of the server.
+    const auto handled = Clock::now() - now;
+    now += handled;
+    transfer.LastActivity += handled;
+    transfer.SlowCheckStart += handled;
   }
-  if (now - transfer.LastActivity > transfer.Limits.StallTimeout) {
+  if (now - transfer.LastActivity > transfer.Limits.StallTimeout || TooSlow(transfer, now)) {
     transfer.Stalled = true;
-    return 1;
+    return false;
   }
-  return 0;
+  return true;
+}
+
+// How long the network may be waited for before the next tick is due.
+int PollWaitMs(const Transfer& transfer) {
+  const auto due = WaitingReportBase(transfer) + transfer.Limits.ReportInterval - Clock::now();
+  const auto wait = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(due), MinPollWait);
+  return static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 1000));
 }
 
 HRESULT HResultFromCurl(CURLcode code, const Transfer& transfer) {
@@ -125,8 +169,10 @@ HRESULT HResultFromCurl(CURLcode code, const Transfer& transfer) {
       return S_OK;
     case CURLE_ABORTED_BY_CALLBACK:
       return transfer.Stalled ? INET_E_CONNECTION_TIMEOUT : E_ABORT;
+    case CURLE_FILESIZE_EXCEEDED:
+      return E_FILE_TOO_LARGE;
     case CURLE_WRITE_ERROR:
-      return HResultFromErrno(transfer.WriteErrno);
+      return transfer.TooLarge ? E_FILE_TOO_LARGE : HResultFromErrno(transfer.WriteErrno);
     case CURLE_OPERATION_TIMEDOUT:
       return INET_E_CONNECTION_TIMEOUT;
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -155,12 +201,7 @@ HRESULT HResultFromCurl(CURLcode code, const Transfer& transfer) {
   }
 }
 
-// Runs the transfer into transfer.Fd; the caller owns the file.
-CURLcode Perform(Transfer& transfer) {
-  CurlHandle curl;
-  if (!curl) return CURLE_OUT_OF_MEMORY;
-  transfer.Curl = curl.get();
-  CURL* handle = curl.get();
+void SetOptions(Transfer& transfer, CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_URL, transfer.Url->c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,file");
   // A server must not send us to a local file.
@@ -172,18 +213,55 @@ CURLcode Perform(Transfer& transfer) {
   curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(transfer.Limits.StallTimeout.count()));
+  // An announced length above the bound fails before the body; WriteBody bounds the others.
+  if (transfer.Limits.MaxBytes <= static_cast<std::uint64_t>(std::numeric_limits<curl_off_t>::max()))
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(transfer.Limits.MaxBytes));
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, ReceiveHeader);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnCurlProgress);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+}
 
-  transfer.LastActivity = Clock::now();
-  transfer.LastReport = transfer.LastActivity - transfer.Limits.ReportInterval;
-  CURLcode code = curl_easy_perform(handle);
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &transfer.HttpStatus);
+// Runs the transfer into transfer.Fd; the caller owns the file. The multi interface lets the
+// loop look at the report clock between short network waits, so the reports keep their pace
+// while a server sends nothing.
+CURLcode Perform(Transfer& transfer) {
+  CurlHandle curl;
+  CurlMultiHandle multi;
+  if (!curl || !multi) return CURLE_OUT_OF_MEMORY;
+  transfer.Curl = curl.get();
+  SetOptions(transfer, curl.get());
+  CurlMultiTransfer running(multi.get(), curl.get());
+  if (!running) return CURLE_OUT_OF_MEMORY;
+
+  transfer.Started = Clock::now();
+  transfer.LastActivity = transfer.Started;
+  transfer.LastReport = transfer.Started - transfer.Limits.ReportInterval;
+  transfer.SlowCheckStart = transfer.Started;
+  CURLcode code = CURLE_OK;
+  for (;;) {
+    int active = 0;
+    if (curl_multi_perform(multi.get(), &active) != CURLM_OK) {
+      code = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (active == 0) {
+      code = running.Result();
+      // The last bytes get their data report when one is due, as any other bytes would.
+      if (code == CURLE_OK && transfer.Received != transfer.Reported &&
+          Clock::now() - transfer.LastReport >= transfer.Limits.ReportInterval &&
+          !Report(transfer, BINDSTATUS_DOWNLOADINGDATA, transfer.Received, AnnouncedTotal(transfer)))
+        code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (!Tick(transfer)) {
+      code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi.get(), nullptr, 0, PollWaitMs(transfer), nullptr);
+  }
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &transfer.HttpStatus);
   transfer.Curl = nullptr;
   return code;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "platform/net/CurlEasy.h"
 #include "rtl/AsciiCase.h"
@@ -91,6 +92,53 @@ size_t ReceiveHeader(char* data, size_t size, size_t count, void* context) {
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
+// Scheme, host and port of an absolute URL (the port filled in when the URL has none), in lower
+// case; empty when the URL cannot be parsed.
+std::string OriginOf(const std::string& url) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), curl_url_cleanup);
+  if (!parts || curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  std::string origin;
+  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* value = nullptr;
+    if (curl_url_get(parts.get(), part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+    origin += value;
+    origin += ' ';
+    curl_free(value);
+  }
+  return AsciiLowerCase(origin);
+}
+
+bool IsFollowedRedirect(long responseCode) {
+  return responseCode == 301 || responseCode == 302 || responseCode == 303 ||
+         responseCode == 307 || responseCode == 308;
+}
+
+// Performs the request set up on the handle and follows its redirects as libcurl would (301,
+// 302 and 303 turn a POST into a GET, 307 and 308 repeat it with its body), but only while they
+// stay on the scheme, host and port of the URL: the body must not reach another server. A
+// redirect elsewhere, or more than MaxRedirects, fails as a failed redirect.
+CURLcode PerformFollowingSameOrigin(CURL* handle, const std::string& url, bool isPost) {
+  std::string current = url;
+  const std::string origin = OriginOf(url);
+  for (long redirects = 0;; ++redirects) {
+    curl_easy_setopt(handle, CURLOPT_URL, current.c_str());
+    const CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK) return code;
+    long responseCode = 0;
+    char* location = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode);
+    curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr || !IsFollowedRedirect(responseCode)) return CURLE_OK;
+    if (redirects == MaxRedirects || origin.empty() || OriginOf(location) != origin)
+      return CURLE_TOO_MANY_REDIRECTS;
+    if (isPost && responseCode <= 303) {
+      curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+      isPost = false;
+    }
+    current = location;
+  }
+}
+
 }  // namespace
 
 void XmlHttpRequest::Open(const std::string& method, const std::string& url, bool async) {
@@ -111,11 +159,9 @@ void XmlHttpRequest::Send(const std::string& body) {
   CURL* handle = curl.get();
 
   StatusLine status;
-  curl_easy_setopt(handle, CURLOPT_URL, FUrl.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MaxRedirects);
+  // Redirects are followed here, one by one, so that none leads to another server.
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   // HTTP/1.1 keeps the reason phrase, which HTTP/2 does not carry.
   curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -136,7 +182,7 @@ void XmlHttpRequest::Send(const std::string& body) {
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   }
-  CURLcode code = curl_easy_perform(handle);
+  const CURLcode code = PerformFollowingSameOrigin(handle, FUrl, SameTextAscii(FMethod, "POST"));
   curl_slist_free_all(headers);
   if (code != CURLE_OK) ThrowTransportFailure(code);
 

@@ -23,7 +23,8 @@ private:
 
 // One synchronous request over http, https or file URLs. Open names the method and the URL, Send
 // transmits the body as given (a text body: "Content-Type: text/plain;charset=UTF-8") and blocks
-// until the answer has arrived, following redirects. Status and StatusText give the answer's
+// until the answer has arrived, following redirects that stay on the URL's scheme, host and port
+// (one to anywhere else fails as a failed redirect, so the body reaches no other server). Status and StatusText give the answer's
 // status code and reason phrase (a file URL that could be read answers 200 "OK"); the answer's
 // body is not kept. Transport
 // failures throw XmlHttpError; so do Send before Open and Status before a completed Send. The

@@ -11,31 +11,44 @@ constexpr std::size_t LengthOffset = 8;
 
 }  // namespace
 
-TSignatureBlock FindSignatureBlock(std::span<const std::uint8_t> file) {
-  TSignatureBlock block;
+TSignatureLayout ReadSignatureLayout(std::span<const std::uint8_t> trailer, std::uint64_t fileSize) {
+  TSignatureLayout layout;
   const std::size_t markerSize = AppendedSignatureMarker.size();
-  if (file.size() < markerSize ||
+  if (trailer.size() < markerSize ||
       !std::equal(AppendedSignatureMarker.begin(), AppendedSignatureMarker.end(),
-                  file.end() - static_cast<std::ptrdiff_t>(markerSize)))
-    return block;
+                  trailer.end() - static_cast<std::ptrdiff_t>(markerSize)))
+    return layout;
 
-  block.Status = TSignatureBlockStatus::Malformed;
-  if (file.size() - markerSize < SignatureDescriptorSize) return block;
-  const std::size_t descriptorStart = file.size() - markerSize - SignatureDescriptorSize;
-  const auto descriptor = file.subspan(descriptorStart, SignatureDescriptorSize);
+  layout.Status = TSignatureBlockStatus::Malformed;
+  if (trailer.size() < SignatureTrailerSize) return layout;
+  const std::uint64_t descriptorStart = fileSize - SignatureTrailerSize;
+  const auto descriptor = trailer.last(SignatureTrailerSize).first(SignatureDescriptorSize);
 
   // A PKCS#7 descriptor names nothing but the message length: the signer, key and algorithms
   // are inside the message, so every other field must be 0.
   for (std::size_t i = 0; i < LengthOffset; ++i)
-    if (descriptor[i] != (i == IdTypeOffset ? PKEY_ID_PKCS7 : 0)) return block;
+    if (descriptor[i] != (i == IdTypeOffset ? PKEY_ID_PKCS7 : 0)) return layout;
   const std::uint32_t length = (std::uint32_t{descriptor[8]} << 24) |
                                (std::uint32_t{descriptor[9]} << 16) |
                                (std::uint32_t{descriptor[10]} << 8) | std::uint32_t{descriptor[11]};
-  if (length == 0 || length > descriptorStart) return block;
+  if (length == 0 || length > descriptorStart) return layout;
 
-  block.Status = TSignatureBlockStatus::Found;
-  block.Content = file.first(descriptorStart - length);
-  block.Signature = file.subspan(descriptorStart - length, length);
+  layout.Status = TSignatureBlockStatus::Found;
+  layout.ContentSize = descriptorStart - length;
+  layout.SignatureSize = length;
+  return layout;
+}
+
+TSignatureBlock FindSignatureBlock(std::span<const std::uint8_t> file) {
+  const TSignatureLayout layout =
+      ReadSignatureLayout(file.last(std::min(file.size(), SignatureTrailerSize)), file.size());
+  TSignatureBlock block;
+  block.Status = layout.Status;
+  if (layout.Status == TSignatureBlockStatus::Found) {
+    block.Content = file.first(static_cast<std::size_t>(layout.ContentSize));
+    block.Signature = file.subspan(static_cast<std::size_t>(layout.ContentSize),
+                                   static_cast<std::size_t>(layout.SignatureSize));
+  }
   return block;
 }
 

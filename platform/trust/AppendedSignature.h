@@ -28,6 +28,21 @@ struct TSignatureBlock {
   std::span<const std::uint8_t> Signature;  // the DER PKCS#7 message
 };
 
+// Where the parts of a file lie, read from its last bytes alone.
+struct TSignatureLayout {
+  TSignatureBlockStatus Status = TSignatureBlockStatus::NoMarker;
+  std::uint64_t ContentSize = 0;    // the signed bytes, from the start of the file
+  std::uint64_t SignatureSize = 0;  // the DER message, right after the content
+};
+
+// The descriptor and the marker: all a reader needs to find the rest.
+inline constexpr std::size_t SignatureTrailerSize =
+    SignatureDescriptorSize + AppendedSignatureMarker.size();
+
+// The layout of a file of fileSize bytes, from its last min(fileSize, SignatureTrailerSize)
+// bytes.
+TSignatureLayout ReadSignatureLayout(std::span<const std::uint8_t> trailer, std::uint64_t fileSize);
+
 // Splits a whole file into its content and its signature. The spans point into file.
 TSignatureBlock FindSignatureBlock(std::span<const std::uint8_t> file);
 

@@ -15,6 +15,7 @@ inline constexpr std::int32_t TRUST_E_NO_SIGNER_CERT = static_cast<std::int32_t>
 inline constexpr std::int32_t TRUST_E_CERT_SIGNATURE = static_cast<std::int32_t>(0x80096004);
 inline constexpr std::int32_t TRUST_E_BAD_DIGEST = static_cast<std::int32_t>(0x80096010);
 inline constexpr std::int32_t TRUST_E_BASIC_CONSTRAINTS = static_cast<std::int32_t>(0x80096019);
+inline constexpr std::int32_t NTE_BAD_ALGID = static_cast<std::int32_t>(0x80090008);
 inline constexpr std::int32_t CRYPT_E_FILE_ERROR = static_cast<std::int32_t>(0x80092003);
 inline constexpr std::int32_t CRYPT_E_BAD_MSG = static_cast<std::int32_t>(0x8009200D);
 inline constexpr std::int32_t TRUST_E_NOSIGNATURE = static_cast<std::int32_t>(0x800B0100);
@@ -27,15 +28,19 @@ inline constexpr std::int32_t CERT_E_WRONG_USAGE = static_cast<std::int32_t>(0x8
 // /etc/pravex/trusted-signers.pem.
 std::string TrustedSignersPath();
 
-// Checks the PKCS#7 signature appended to the file at path (content, DER signature, descriptor,
-// "~Module signature appended~\n") against the bundle of TrustedSignersPath(). 0 only when the
-// block is well formed, the signature verifies over the unchanged content, and every signer's
-// certificate chains to a certificate of the bundle and is valid now; otherwise the trust error
-// code that names the first fault found:
+// Checks the PKCS#7 (CMS) signature appended to the file at path (content, DER signature,
+// descriptor, "~Module signature appended~\n") against the bundle of TrustedSignersPath(). The
+// signer is named by issuer and serial number or by subject key identifier and is found among the
+// certificates the signature carries and those of the bundle. 0 only when the block is well
+// formed, every digest is SHA-256 or stronger, the signature verifies over the unchanged content,
+// and every signer's certificate chains to a certificate of the bundle and is valid now; otherwise
+// the trust error code that names the first fault found:
 //   TRUST_E_NOSIGNATURE           no signature block at the end of the file
 //   TRUST_E_SUBJECT_FORM_UNKNOWN  a block whose descriptor is malformed or runs past the file start
 //   CRYPT_E_BAD_MSG               a block that is not a detached PKCS#7 signed-data message
-//   TRUST_E_NO_SIGNER_CERT        a message without a signer, or without the signer's certificate
+//   NTE_BAD_ALGID                 a digest weaker than SHA-256 (SHA-1, MD5, SHA-224)
+//   TRUST_E_NO_SIGNER_CERT        a message without a signer, or whose signer's certificate is
+//                                 neither carried nor in the bundle
 //   TRUST_E_BAD_DIGEST            the signature does not verify over the content (changed file)
 //   CERT_E_UNTRUSTEDROOT          the signer does not chain to the bundle
 //   CERT_E_EXPIRED                a certificate of the chain is not valid now
@@ -43,7 +48,8 @@ std::string TrustedSignersPath();
 //                                 other faults of the chain
 //   CRYPT_E_FILE_ERROR            the file cannot be opened or read
 //   TRUST_E_SYSTEM_ERROR          the bundle is missing, unreadable or holds no certificate
-// Never throws; there is no way to switch the check off.
+// The file is read through one descriptor, its content streamed through the digest in blocks, so
+// memory stays flat whatever its size. Never throws; there is no way to switch the check off.
 std::int32_t VerifyFileTrust(const std::string& path);
 
 // The same check with an explicit bundle path, for callers and tests that name it.

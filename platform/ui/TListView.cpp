@@ -111,18 +111,18 @@ TListColumn* TListColumns::Add() {
 
 void TListSubItems::SetStrings(int index, std::string text) {
   FTexts.at(index) = std::move(text);
-  FItem->Update();
+  FItem->UpdateTexts();
 }
 
 int TListSubItems::Add(std::string text) {
   FTexts.push_back(std::move(text));
-  FItem->Update();
+  FItem->UpdateTexts();
   return Count() - 1;
 }
 
 void TListSubItems::Clear() {
   FTexts.clear();
-  FItem->Update();
+  FItem->UpdateTexts();
 }
 
 TListItem::TListItem(TListView* view) : FView(view) {
@@ -136,12 +136,14 @@ int TListItem::Index() const { return FView->FItems.IndexOf(this); }
 
 void TListItem::SetCaption(std::string caption) {
   FCaption = std::move(caption);
-  Update();
+  UpdateTexts();
 }
 
 void TListItem::SetImageIndex(int index) {
+  // The same image again changes nothing on the screen; a new icon would repaint the row.
+  if (index == FImageIndex) return;
   FImageIndex = index;
-  Update();
+  UpdateIcon();
 }
 
 void TListItem::SetIndent(int indent) {
@@ -152,17 +154,20 @@ void TListItem::SetIndent(int indent) {
 bool TListItem::Selected() const { return FRow->isSelected(); }
 
 void TListItem::SetSelected(bool selected) {
+  FView->FItems.AttachPendingRows();
   auto* tree = static_cast<QTreeWidget*>(FView->Widget());
   if (selected && tree) tree->clearSelection();
   FRow->setSelected(selected);
 }
 
 bool TListItem::Focused() const {
+  FView->FItems.AttachPendingRows();
   auto* tree = static_cast<QTreeWidget*>(FView->Widget());
   return tree && tree->currentItem() == FRow;
 }
 
 void TListItem::SetFocused(bool focused) {
+  FView->FItems.AttachPendingRows();
   auto* tree = static_cast<QTreeWidget*>(FView->Widget());
   if (!tree) return;
   if (focused) {
@@ -174,11 +179,13 @@ void TListItem::SetFocused(bool focused) {
 
 void TListItem::MakeVisible(bool partialOK) {
   (void)partialOK;  // a row is always scrolled wholly into view
+  FView->FItems.AttachPendingRows();
   if (auto* tree = static_cast<QTreeWidget*>(FView->Widget()))
     tree->scrollToItem(FRow, QAbstractItemView::EnsureVisible);
 }
 
 TRect TListItem::DisplayRect() const {
+  FView->FItems.AttachPendingRows();
   auto* tree = static_cast<QTreeWidget*>(FView->Widget());
   if (!tree) return {};
   const QRect rect = tree->visualItemRect(FRow);
@@ -189,12 +196,20 @@ TRect TListItem::DisplayRect() const {
 void TListItem::Delete() { FView->FItems.Delete(Index()); }
 
 void TListItem::Update() {
+  UpdateTexts();
+  UpdateIcon();
+}
+
+void TListItem::UpdateTexts() {
   FRow->setText(0, ToQString(FCaption));
   const int columns = std::max(FView->FColumns.Count(), FSubItems.Count() + 1);
   for (int column = 1; column < columns; ++column) {
     const int sub = column - 1;
     FRow->setText(column, sub < FSubItems.Count() ? ToQString(FSubItems[sub]) : QString());
   }
+}
+
+void TListItem::UpdateIcon() {
   QIcon icon;
   if (TImageList* images = FView->FSmallImages;
       images && FImageIndex >= 0 && FImageIndex < images->Count()) {
@@ -208,15 +223,21 @@ TListItems::~TListItems() { Clear(); }
 TListItem* TListItems::Add() {
   auto* item = new TListItem(FView);
   FItems.push_back(item);
-  if (auto* tree = static_cast<QTreeWidget*>(FView->Widget())) tree->addTopLevelItem(item->FRow);
+  // Each row added to the widget lays out the whole list anew: during an update they wait.
+  if (auto* tree = static_cast<QTreeWidget*>(FView->Widget()); tree && !Updating()) {
+    tree->addTopLevelItem(item->FRow);
+    FPendingFrom = FItems.size();
+  }
   item->Update();
   return item;
 }
 
 void TListItems::Delete(int index) {
   if (index < 0 || index >= Count()) return;
+  AttachPendingRows();
   TListItem* item = FItems[index];
   FItems.erase(FItems.begin() + index);
+  FPendingFrom = FItems.size();
   delete item;
 }
 
@@ -225,8 +246,36 @@ void TListItems::Clear() {
 }
 
 int TListItems::IndexOf(const TListItem* item) const {
+  // Walks over the list ask for neighbouring items: look where the item was last found first.
+  if (item != nullptr && item->FIndexGuess < Count() && FItems[item->FIndexGuess] == item)
+    return item->FIndexGuess;
   auto found = std::find(FItems.begin(), FItems.end(), item);
-  return found == FItems.end() ? -1 : static_cast<int>(found - FItems.begin());
+  if (found == FItems.end()) return -1;
+  const int index = static_cast<int>(found - FItems.begin());
+  item->FIndexGuess = index;
+  return index;
+}
+
+void TListItems::BeginUpdate() {
+  if (FUpdateCount++ > 0) return;
+  if (QWidget* tree = FView->Widget()) tree->setUpdatesEnabled(false);
+}
+
+void TListItems::EndUpdate() {
+  if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+  AttachPendingRows();
+  if (QWidget* tree = FView->Widget()) tree->setUpdatesEnabled(true);
+}
+
+void TListItems::AttachPendingRows() {
+  auto* tree = static_cast<QTreeWidget*>(FView->Widget());
+  if (!tree || FPendingFrom >= FItems.size()) return;
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(static_cast<qsizetype>(FItems.size() - FPendingFrom));
+  for (std::size_t index = FPendingFrom; index < FItems.size(); ++index)
+    rows.append(FItems[index]->FRow);
+  tree->addTopLevelItems(rows);
+  FPendingFrom = FItems.size();
 }
 
 TListView::TListView(TComponent* owner) : TWinControl(owner) {
@@ -323,13 +372,15 @@ TListItem* TListView::ItemOfRow(QTreeWidgetItem* row) const {
 }
 
 TListItem* TListView::Selected() const {
-  for (TListItem* item : FItems.FItems) {
-    if (item->Selected()) return item;
-  }
-  return nullptr;
+  // The widget knows its selection; asking every row would cost the list's length.
+  auto* tree = static_cast<QTreeWidget*>(Widget());
+  if (!tree) return nullptr;
+  const QList<QTreeWidgetItem*> rows = tree->selectedItems();
+  return rows.isEmpty() ? nullptr : ItemOfRow(rows.front());
 }
 
 void TListView::SetSelected(TListItem* item) {
+  FItems.AttachPendingRows();
   auto* tree = static_cast<QTreeWidget*>(Widget());
   if (!tree) return;
   tree->clearSelection();

@@ -102,6 +102,8 @@ private:
   friend class TListSubItems;
   friend class TListView;
   void Update();
+  void UpdateTexts();
+  void UpdateIcon();
 
   TListView* FView;
   QTreeWidgetItem* FRow = nullptr;
@@ -110,6 +112,7 @@ private:
   int FImageIndex = -1;
   int FIndent = 0;
   void* FData = nullptr;
+  mutable int FIndexGuess = 0;  // where the item was last found in its list
 };
 
 class TListItems {
@@ -123,12 +126,24 @@ public:
   void Delete(int index);
   void Clear();
   int IndexOf(const TListItem* item) const;
+  // Between BeginUpdate and the matching EndUpdate the list is not repainted and the rows added
+  // wait outside the widget, which then lays out all of them at once; the items themselves are
+  // complete at once. Calls nest.
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return FUpdateCount > 0; }
 
 private:
   friend class TListItem;
   friend class TListView;
+  // Hands the rows added during an update to the widget (still without repainting), for what
+  // needs a row's place on the screen: selection, scrolling, hit tests.
+  void AttachPendingRows();
+
   TListView* FView;
   std::vector<TListItem*> FItems;
+  int FUpdateCount = 0;
+  std::size_t FPendingFrom = 0;  // the first of the rows not yet in the widget
 };
 
 // A list view in report style: one row per item, the caption in the first column, the sub-items

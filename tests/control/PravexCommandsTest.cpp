@@ -4,6 +4,8 @@
 
 #include <QMenu>
 
+#include <filesystem>
+#include <unistd.h>
 #include "control/PravexSettings.h"
 #include "tests/control/FormTestSupport.h"
 #include "tests/control/TestSite.h"
@@ -64,6 +66,31 @@ TEST(PravexCommands, FailedStartupListsNothingLater) {
   EXPECT_EQ(form->lvProducts->Items()->Count(), 0);
   EXPECT_TRUE(form->pnlDetail->Visible());
   EXPECT_EQ(form->lblStatus->Caption(), "Finished!\r\nYou may close this window.");
+}
+
+TEST(PravexCommands, RefusedTemporaryFolderEndsTheStartAsEveryFailedStart) {
+  TTestSite site;
+  TTemporaryFolder temp;
+  TTemporaryFolder elsewhere(TTemporaryFolder::KeepTmpDir);
+  const std::string folder = temp / ("pravex-" + std::to_string(geteuid()));
+  ASSERT_EQ(symlink(elsewhere.Path().c_str(), folder.c_str()), 0);
+  TAnsweringBoxes boxes;
+  auto form = MakeForm();
+  form->SetConfigFile(site.ConfigUrl());
+  Tick(*form);
+
+  const std::string reason = "The temporary folder " + folder + " is a symbolic link.";
+  ASSERT_EQ(boxes.Requests.size(), 1u);
+  EXPECT_EQ(boxes.Requests[0].Text, reason);
+  EXPECT_EQ(boxes.Requests[0].Caption, "Error");
+  EXPECT_TRUE(LogHas("Exception raised:\r\nClass-Exception\r\nMessage-" + reason));
+  EXPECT_EQ(Panel(*form, 0), reason) << "the kind-5 status shows the reason";
+  EXPECT_EQ(form->Session()->Status(), stPending);
+  EXPECT_EQ(form->lblCompanyName->Caption(), "");
+  EXPECT_EQ(site.Server.RequestCount("/site/config.ini"), 0);
+  form.reset();
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path())) << "no log was saved through the link";
+  EXPECT_EQ(site.Server.RequestCount("/log/post"), 0);
 }
 
 TEST(PravexCommands, ErrorsAfterTheSessionWasFreedRaiseNoStatus) {

@@ -480,3 +480,25 @@ TEST(PravexSession, RequestsDuringARunAreRefusedOrDeferred) {
 }
 
 }  // namespace
+
+// The logged maximum rate of a slow trickle is one the trickle could have reached: above zero,
+// and no more than the whole program over the silence before its first byte.
+TEST(PravexSession, MaximumRateOfATrickleIsOneItCouldReach) {
+  constexpr auto Silence = std::chrono::milliseconds(300);
+  TTestSite site({.WriterPadding = 20'000,
+                  .ChunkDelay = std::chrono::milliseconds(50),
+                  .ChunkBytes = 2'000,
+                  .WriterSilence = Silence});
+  TAnsweringBoxes boxes;
+  auto form = MakeForm();
+  Start(*form, site);
+  ASSERT_TRUE(form->btnUpdate->Enabled());
+  const auto start = std::chrono::steady_clock::now();
+  form->btnUpdate->Click();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(boxes.Requests.empty()) << boxes.Requests.front().Text;
+  EXPECT_GT(form->MaxRate(), 0);
+  EXPECT_LE(form->MaxRate(), static_cast<int64_t>(site.WriterBytes / (Silence.count() / 1000.0)));
+  EXPECT_GE(form->MaxRate(), static_cast<int64_t>(site.WriterBytes / seconds));
+  EXPECT_TRUE(LogHas("Maximum transfer rate: " + std::to_string(form->MaxRate()) + " bytes/sec"));
+}

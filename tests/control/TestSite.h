@@ -22,7 +22,9 @@
 struct TTestSiteOptions {
   std::string Options = "";        // the GENERAL Options setting, "_AUTORUN_" for example
   std::size_t WriterPadding = 0;   // bytes added to Writer's program, for a longer download
-  std::chrono::milliseconds ChunkDelay{0};  // pause between 64 KiB chunks of it
+  std::chrono::milliseconds ChunkDelay{0};  // pause between chunks of it
+  std::size_t ChunkBytes = 64 * 1024;       // the size of those chunks
+  std::chrono::milliseconds WriterSilence{0};  // nothing at all of it for this long first
   bool WriterSizeKnown = true;     // FileSizeFormula gives the program's size, or 1,500 bytes
   bool ViewerNameDownloads = false;  // Viewer's name formula downloads Writer's program
 };
@@ -42,7 +44,9 @@ public:
     FSigning.WriteSignedFile(FFolder / "suite.sh", "#!/bin/sh\nexit 0\n");
     WriterBytes = static_cast<int>(std::filesystem::file_size(FFolder / "writer.sh"));
     HttpTestAnswer program{.Body = TTemporaryFolder::ReadFile(FFolder / "writer.sh"),
-                           .PieceDelay = FOptions.ChunkDelay};
+                           .StallBefore = FOptions.WriterSilence,
+                           .PieceDelay = FOptions.ChunkDelay,
+                           .PieceBytes = FOptions.ChunkBytes};
     Server.Answer("/updates/writer.sh", program);
     Server.Serve("/updates/calc.sh", TTemporaryFolder::ReadFile(FFolder / "calc.sh"));
     Server.Serve("/updates/suite.sh", TTemporaryFolder::ReadFile(FFolder / "suite.sh"));
@@ -55,8 +59,10 @@ public:
     logo.fill(QColor(255, 255, 255));
     for (int y = 3; y < 27; ++y)
       for (int x = 3; x < 37; ++x) logo.setPixelColor(x, y, QColor(200, 40, 40));
-    LogoFile = FFolder / "company.logo";
-    logo.save(QString::fromStdString(LogoFile), "BMP");
+    // Served, since only a fetched logo (a "QNL" file of the private folder) is ever renamed.
+    const std::string logoFile = FFolder / "company.logo";
+    logo.save(QString::fromStdString(logoFile), "BMP");
+    Server.Serve("/site/company.logo", TTemporaryFolder::ReadFile(logoFile));
 
     Server.Serve("/site/config.ini", Configuration());
   }
@@ -71,7 +77,7 @@ public:
     return "[GENERAL]\n"
            "CompanyName=Example Industries\n"
            "CompanyURL=https://www.example.com/\n"
-           "CompanyLogo=" + LogoFile + "\n"
+           "CompanyLogo=[GetURLFile(" + host + ",site,company.logo)]\n"
            "FTPHost=" + host + "\n"
            "FTPPath=updates\n"
            "Options=" + FOptions.Options + "\n"
@@ -117,7 +123,6 @@ public:
   HttpTestServer Server;
   std::string WriterMarker;
   std::string StateFile;
-  std::string LogoFile;
   int WriterBytes = 0;
 
 private:

@@ -13,7 +13,7 @@ struct MeterCase {
   TTransferReport Report;
   const char* BytesText;
   std::optional<int> Bar;
-  std::optional<int32_t> Rate;
+  std::optional<int64_t> Rate;
   const char* RateText;
 };
 
@@ -69,6 +69,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {.BytesDone = 0, .Index = 0, .TotalBytes = 10000, .StartTime = Start,
                    .Now = After(3)},
                   "0KB of 10KB", 0, 0, ""},
+        // Counts past the 32-bit ranges: 2^31 - 1 in one file, a phase across 2^31 and one
+        // across 2^32, none of them wrapping.
+        MeterCase{"FileOfTwoGibibytesLessOne",
+                  {.Index = 2'147'483'647, .TotalBytes = 2'147'483'647, .StartTime = Start,
+                   .Now = After(1000)},
+                  "2147484KB of 2147484KB", 100, 2'147'483, "0 Min 0 sec remaining at 2147KB/sec"},
+        MeterCase{"PhaseAcrossTwoGibibytes",
+                  {.BytesDone = 2'147'482'648, .Index = 2'000, .TotalBytes = 4'294'967'296,
+                   .StartTime = Start, .Now = After(1000)},
+                  "2147485KB of 4294967KB", 50, 2'147'484, "16 Min 40 sec remaining at 2147KB/sec"},
+        MeterCase{"PhaseAcrossFourGibibytes",
+                  {.BytesDone = 4'294'967'296, .Index = 705'032'754, .TotalBytes = 10'000'000'000,
+                   .StartTime = Start, .Now = After(100)},
+                  "5000000KB of 10000000KB", 50, 50'000'000, "1 Min 40 sec remaining at 50000KB/sec"},
         // The clock running backwards still counts the distance in time.
         MeterCase{"ClockBackwards",
                   {.Index = 4000, .TotalBytes = 8000, .StartTime = Start, .Now = After(-1.999)},

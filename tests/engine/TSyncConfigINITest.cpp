@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
+#include "platform/files/TempPath.h"
 #include "rtl/Exception.h"
+#include "support/QNL_General.h"
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
@@ -169,12 +172,20 @@ TEST(TSyncConfigINI, AccessorsEvaluateOnEveryCall) {
   EXPECT_EQ(loaded.Config.GetCompanyName(), "Two");
 }
 
+// A fetched file of the session: a new "QNL" file in the private temporary folder.
+std::string FetchedFile(const std::string& content) {
+  const std::string path = NewTempFileName();
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
 TEST(TSyncConfigINI, CompanyLogoIsRenamedToItsBitmapName) {
   TTemporaryFolder folder;
-  const std::string logo = folder.WriteFile("logo.gif", "image");
+  const std::string logo = FetchedFile("image");
   TLoadedConfig loaded(folder, "[GENERAL]\nCompanyLogo=" + logo + "\n");
-  EXPECT_EQ(loaded.Config.GetCompanyLogo(), folder / "logo.bmp");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(folder / "logo.bmp"), "image");
+  const std::string bitmap = ChangeFileExtToBmp(logo);
+  EXPECT_EQ(loaded.Config.GetCompanyLogo(), bitmap);
+  EXPECT_EQ(TTemporaryFolder::ReadFile(bitmap), "image");
   EXPECT_FALSE(std::filesystem::exists(logo));
   // The file is gone from its old name, so a second call renames nothing.
   EXPECT_EQ(loaded.Config.GetCompanyLogo(), "");
@@ -182,20 +193,44 @@ TEST(TSyncConfigINI, CompanyLogoIsRenamedToItsBitmapName) {
 
 TEST(TSyncConfigINI, CompanyLogoNeverReplacesAFile) {
   TTemporaryFolder folder;
-  const std::string logo = folder.WriteFile("logo.gif", "new");
-  folder.WriteFile("logo.bmp", "old");
+  const std::string logo = FetchedFile("new");
+  const std::string bitmap = ChangeFileExtToBmp(logo);
+  std::ofstream(bitmap, std::ios::binary) << "old";
   TLoadedConfig exists(folder, "[GENERAL]\nCompanyLogo=" + logo + "\n");
   EXPECT_EQ(exists.Config.GetCompanyLogo(), "");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(folder / "logo.bmp"), "old");
+  EXPECT_EQ(TTemporaryFolder::ReadFile(bitmap), "old");
   EXPECT_EQ(TTemporaryFolder::ReadFile(logo), "new");
 
   TTemporaryFolder other;
   TLoadedConfig empty(other, "[GENERAL]\nCompanyLogo=\n");
   EXPECT_EQ(empty.Config.GetCompanyLogo(), "");
   TTemporaryFolder third;
-  TLoadedConfig missing(third, "[GENERAL]\nCompanyLogo=" + third / "absent.gif" + "\n");
+  const std::string absent = GetTempPath() + "QNLABSENT.tmp";
+  TLoadedConfig missing(third, "[GENERAL]\nCompanyLogo=" + absent + "\n");
   EXPECT_EQ(missing.Config.GetCompanyLogo(), "");
-  EXPECT_FALSE(std::filesystem::exists(third / "absent.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(ChangeFileExtToBmp(absent)));
+}
+
+TEST(TSyncConfigINI, CompanyLogoRenamesNoFileButAFetchedOne) {
+  TTemporaryFolder home;
+  const std::string privateFolder = GetTempPath();
+  std::filesystem::create_directory(privateFolder + "QNLsub");
+  const std::string targets[] = {
+      home.WriteFile("thesis.doc", "chapter one"),         // a user's document
+      home.WriteFile("QNL1.tmp", "not ours"),               // a "QNL" name outside the folder
+      privateFolder + "PXLOG.tmp",                          // the session's own log
+      privateFolder + "QNLsub/logo.gif",                    // below the folder, not in it
+      privateFolder + "QNLsub/../../thesis.doc",             // out of it again
+  };
+  std::ofstream(privateFolder + "PXLOG.tmp", std::ios::binary) << "log";
+  std::ofstream(privateFolder + "QNLsub/logo.gif", std::ios::binary) << "gif";
+  for (const std::string& target : targets) {
+    TLoadedConfig loaded(home, "[GENERAL]\nCompanyLogo=" + target + "\n");
+    EXPECT_EQ(loaded.Config.GetCompanyLogo(), "") << target;
+    EXPECT_TRUE(std::filesystem::exists(target)) << target;
+    EXPECT_FALSE(std::filesystem::exists(ChangeFileExtToBmp(target))) << target;
+  }
+  EXPECT_EQ(TTemporaryFolder::ReadFile(home / "thesis.doc"), "chapter one");
 }
 
 TEST(TSyncConfigINI, CompanyLogoFetchedByAFormula) {

@@ -2,6 +2,7 @@
 // the loopback HTTP server.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -177,6 +178,37 @@ TEST_F(RoutineFixture, SetIniValueWritesBeforeReturning) {
             "!Unable to write to " + unwritable);
   EXPECT_EQ(Outcome(FParser, "[SetIniValue(f,s,k)]"),
             "!Routine SetIniValue: 3 parameters found but 4 expected.\r\nSetIniValue(f,s,k)");
+}
+
+TEST_F(RoutineFixture, SetIniValueWritesOnlyIniFilesOfTheirOwn) {
+  // A home of its own, with a shell start-up file that a write would make run commands.
+  TTemporaryFolder home(TTemporaryFolder::KeepTmpDir);
+  const std::string startup = "# ~/.bashrc\nalias ll='ls -l'\n";
+  const std::string bashrc = home.WriteFile(".bashrc", startup);
+  const std::string notes = home.WriteFile("notes.txt", "[S]\nK=old\n");
+  std::filesystem::create_directory(home / "folder.ini");
+  ASSERT_EQ(symlink(bashrc.c_str(), (home / "planted.ini").c_str()), 0);
+  ASSERT_EQ(symlink((home / "created-through-link").c_str(), (home / "dangling.ini").c_str()), 0);
+  ASSERT_EQ(mkfifo((home / "pipe.ini").c_str(), 0600), 0);
+
+  for (const std::string& target :
+       {bashrc, notes, home / "folder.ini", home / "planted.ini", home / "dangling.ini",
+        home / "pipe.ini", home / "new.ini.txt", std::string("relative.txt")}) {
+    EXPECT_EQ(Outcome(FParser, "[SetIniValue(" + target + ",update,X,\"$(touch owned)\")]"),
+              "!Unable to write to " + target);
+  }
+  EXPECT_EQ(TTemporaryFolder::ReadFile(bashrc), startup) << "byte for byte";
+  EXPECT_EQ(TTemporaryFolder::ReadFile(notes), "[S]\nK=old\n");
+  EXPECT_FALSE(std::filesystem::exists(home / "created-through-link"));
+  EXPECT_FALSE(std::filesystem::exists(home / "new.ini.txt"));
+  EXPECT_FALSE(std::filesystem::exists(FFolder / "relative.txt"));
+
+  // The extension counts in any case; reading any file stays allowed.
+  EXPECT_EQ(Outcome(FParser, "[SetIniValue(" + (home / "UPPER.INI") + ",S,K,v)]"), "v");
+  EXPECT_EQ(Outcome(FParser, "[SetIniValue(" + (home / "Mixed.Ini") + ",S,K,w)]"), "w");
+  EXPECT_EQ(TTemporaryFolder::ReadFile(home / "Mixed.Ini"), "[S]\nK=w\n");
+  EXPECT_EQ(Outcome(FParser, "[GetIniValue(" + notes + ",S,K,)]"), "old");
+  EXPECT_EQ(Outcome(FParser, "[Exists(" + bashrc + ")]"), "1");
 }
 
 TEST_F(RoutineFixture, GetRegValueReadsBelowTheMachineKey) {

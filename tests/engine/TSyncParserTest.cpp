@@ -193,6 +193,20 @@ TEST(TSyncParser, TextThatDoublesOnEveryLevelFailsWithTheBound) {
                          " characters in %V0%.");
 }
 
+TEST(TSyncParser, WorkBoundIsASettingOfTheEvaluator) {
+  TSyncParser parser;
+  EXPECT_EQ(parser.WorkBound(), TSyncParser::MaxEvaluationWork);
+  TStringList& variables = parser.Variables();
+  for (int level = 0; level < 12; ++level)
+    variables.Add("V" + std::to_string(level) + "=%V" + std::to_string(level + 1) + "%%V" +
+                  std::to_string(level + 1) + "%");
+  variables.Add("V12=x");
+  EXPECT_EQ(parser.Evaluate("%V0%"), std::string(4096, 'x')) << "within the default bound";
+  parser.SetWorkBound(1000);
+  EXPECT_EQ(FailureOf(parser, "%V0%"), "Evaluation exceeded 1000 characters in %V0%.");
+  EXPECT_EQ(parser.Evaluate("%V12%"), "x") << "a small evaluation still fits";
+}
+
 TEST(TSyncParser, DeeplyNestedCallsFailWithTheBound) {
   TSyncParser parser;
   const int levels = TSyncParser::MaxEvaluationDepth + 10;

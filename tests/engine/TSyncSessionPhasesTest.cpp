@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
 #include "platform/trust/AppendedSignature.h"
 #include "platform/trust/TrustVerifier.h"
+#include "rtl/Exception.h"
 #include "tests/engine/SessionTestSupport.h"
 
 using namespace std::chrono_literals;
@@ -291,6 +294,49 @@ TEST_F(Phases, DownloadThatFailsEveryAttempt) {
   FServer.Serve("/updates/gone.sh", "now here");
   FSession->JobsTransfer();
   EXPECT_FALSE(a->Error());
+}
+
+// Takes every temporary file name there is: "QNL1.tmp" to "QNLFFFF.tmp".
+void TakeEveryTempFileName(const std::string& folder) {
+  for (unsigned number = 1; number <= 0xFFFF; ++number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "QNL%X.tmp", number);
+    const int file = open((folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0) << name;
+    close(file);
+  }
+}
+
+TEST_F(Phases, NoFreeTemporaryNameFailsTheFileWithoutADownload) {
+  ServeSignedProgram("good.sh");
+  FServer.Serve("/updates/fetched.ini", "[S]\r\nK=v\r\n");
+  StartSession(Configuration("", "[JOB_A]\r\nName=Alpha\r\n" + UpdateFileLine("good", "good.sh")));
+  SelectAll();
+  TakeEveryTempFileName(FSession->TempDir());
+  Restart();
+  FSession->JobsTransfer();
+
+  EXPECT_EQ(CountLogged("### No temporary file for good.sh: every temporary file name is taken; "
+                        "the download is not attempted."),
+            1);
+  EXPECT_EQ(CountLogged("Transfer FAILED!"), 1);
+  EXPECT_FALSE(LoggedContaining(" -> ")) << "no download to an empty name";
+  EXPECT_FALSE(LoggedContaining("Couldn't create directory"));
+  EXPECT_EQ(FServer.RequestCount("/updates/good.sh"), 0);
+  TSyncJob* a = Job("JOB_A");
+  EXPECT_TRUE(a->Error());
+  EXPECT_FALSE(a->GetUpdateFile(0)->Transferred());
+  EXPECT_EQ(a->GetUpdateFile(0)->GetLocalPath(), "");
+
+  // A formula's fetch fails alike.
+  try {
+    FSession->Parser()->Evaluate("[GetURLFile(" + FServer.Host() + ",updates,fetched.ini)]");
+    ADD_FAILURE() << "the fetch went through";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "No temporary file for fetched.ini: every temporary file name is "
+                               "taken; the download is not attempted.");
+  }
+  EXPECT_EQ(FServer.RequestCount("/updates/fetched.ini"), 0);
 }
 
 TEST_F(Phases, ConnectionDroppedInTheMiddleOfAFile) {

@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
-#include "rtl/TMemIniFile.h"
+#include "engine/TSyncConfigINI.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
+#include "platform/system/MessagePump.h"
 #include "rtl/Exception.h"
+#include "rtl/TMemIniFile.h"
 #include "support/QNL_General.h"
 #include "tests/engine/SessionTestSupport.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -191,6 +198,57 @@ TEST_F(Startup, FailuresLeaveWhatWasCreated) {
   }
 }
 
+// Sections L1 to Llevels, each naming the next level twice, the last one with an update file.
+std::string Chain(int levels, bool twice) {
+  std::string text = "[JOB_Top]\r\nName=Top\r\nDEPENDENT1=L1\r\n";
+  for (int level = 1; level < levels; ++level) {
+    const std::string next = "L" + std::to_string(level + 1);
+    text += "[L" + std::to_string(level) + "]\r\nName=L\r\nDEPENDENT1=" + next + "\r\n";
+    if (twice) text += "DEPENDENT2=" + next + "\r\n";
+  }
+  return text + "[L" + std::to_string(levels) + "]\r\nName=Leaf\r\nUPDATEFILE=f,f.exe,\r\n";
+}
+
+long PeakMemoryKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(Startup, JobBoundsEndTheLoad) {
+  struct TBoundCase {
+    std::string Configuration;
+    std::string Failure;
+  };
+  const TBoundCase cases[] = {
+      // One job per path: 2^22 jobs asked for by a couple of kilobytes.
+      {Chain(22, true), "Load jobs failed: the job sections make more than " +
+                            std::to_string(MaxLoadedJobs) + " jobs (one for each DEPENDENT path)."},
+      {Chain(MaxJobDepth + 5, false),
+       "Load jobs failed: dependent jobs nest deeper than " + std::to_string(MaxJobDepth) +
+           " levels at section L" + std::to_string(MaxJobDepth) + "."},
+  };
+  for (const TBoundCase& entry : cases) {
+    SCOPED_TRACE(entry.Failure);
+    const long peakBefore = PeakMemoryKilobytes();
+    const auto began = std::chrono::steady_clock::now();
+    CreateSession(Configuration("", entry.Configuration));
+    try {
+      FSession->Startup();
+      ADD_FAILURE() << "Startup went through";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), entry.Failure);
+    }
+    EXPECT_EQ(CountLogged("### " + entry.Failure), 1);
+    EXPECT_EQ(LogIndexOf("<<< Startup End\r\n"), -1);
+    EXPECT_EQ(FSession->Jobs().Count(), 0) << "the one top-level job never completed";
+    EXPECT_EQ(FSession->Status(), stPending);
+    FSession.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60));
+    EXPECT_LT(PeakMemoryKilobytes() - peakBefore, 1024L * 1024) << "under 1 GiB more";
+  }
+}
+
 TEST_F(Startup, DefaultLogServerNeedsItsVariables) {
   CreateSession(
       "[GENERAL]\r\nVersionFile=\r\n[VARIABLES]\r\nX=1\r\n" + OneJob);
@@ -308,7 +366,9 @@ TEST_F(Settings, CancelFlagAndManualMode) {
 
 TEST_F(Settings, HandlerThatSetsCancelSetsTheSessionFlagSilently) {
   FOnEvent = [](TRecordedEvent&, bool& cancel) { cancel = true; };
-  StartSession(Configuration("", OneJob));
+  CreateSession(Configuration("", OneJob));
+  // The flag set at "Processing configuration file..." ends the fetch that follows.
+  EXPECT_THROW(FSession->Startup(), Exception);
   EXPECT_TRUE(FSession->Cancelled());
   EXPECT_EQ(CountLogged("### Process cancelled."), 0);
 }
@@ -352,6 +412,76 @@ TEST_F(Settings, ClientIdIsTheNetworkIdentity) {
   CreateSession("");
   EXPECT_EQ(FSession->GetClientID(), GetNetworkID());
   EXPECT_EQ(Logger->FileName(), FSession->TempDir() + "PXLOG.tmp");
+}
+
+}  // namespace
+
+namespace {
+
+using StartupFetch = SessionTest;
+
+// The configuration and version fetches pump the message queue while the server is silent, and
+// a cancel asked for meanwhile ends them within a moment.
+TEST_F(StartupFetch, SilentServerKeepsThePumpRunningAndACancelEndsTheFetch) {
+  for (const char* silent : {"/site/config.ini", "/site/versions.ini"}) {
+    SCOPED_TRACE(silent);
+    CreateSession(Configuration("", OneJob));
+    FServer.ServeStalled(silent, 30s, "late");
+    int pumped = 0;
+    const auto start = std::chrono::steady_clock::now();
+    SetProcessMessagesHook([&] {
+      ++pumped;
+      if (std::chrono::steady_clock::now() - start > 500ms) FSession->SetCancelled(true);
+    });
+    EXPECT_THROW(FSession->Startup(), Exception);
+    SetProcessMessagesHook({});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_GE(pumped, 5);
+    EXPECT_EQ(FEvents.back().Kind, skError);
+    FEvents.clear();
+  }
+}
+
+// An answer above the bound fails its fetch with a log line that says why, and leaves no file;
+// with and without an announced length.
+TEST_F(StartupFetch, AnswerAboveTheSizeBoundFailsTheFetch) {
+  const std::string huge(TSyncSession::MaxStartupFileSize + 1, ';');
+  struct TCase {
+    const char* Name;
+    const char* Path;
+    bool Chunked;
+    const char* Error;
+    const char* File;
+  };
+  for (const TCase& test :
+       {TCase{"configuration", "/site/config.ini", false, "Error transferring configuration file: ",
+              "PXCONFIG.tmp"},
+        TCase{"version file without a length", "/site/versions.ini", true,
+              "Error transferring version file: ", "PXVER.tmp"}}) {
+    SCOPED_TRACE(test.Name);
+    CreateSession(Configuration("", OneJob));
+    FServer.Answer(test.Path, {.Body = huge, .Chunked = test.Chunked});
+    const std::string url = FServer.Url(test.Path);
+    try {
+      FSession->Startup();
+      ADD_FAILURE() << "Startup went through";
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), test.Error + url);
+    }
+    EXPECT_TRUE(LoggedContaining("### File larger than 16777216 bytes: " + url));
+    EXPECT_FALSE(PathExists(FSession->TempDir() + test.File));
+    for (const auto& entry : std::filesystem::directory_iterator(FSession->TempDir()))
+      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
+          << entry.path() << " was left behind";
+  }
+}
+
+TEST_F(StartupFetch, FilesOfANormalSessionStayAfterIt) {
+  StartSession(Configuration("", OneJob));
+  const std::string temp = FSession->TempDir();
+  FSession.reset();
+  EXPECT_TRUE(PathExists(temp + "PXCONFIG.tmp"));
+  EXPECT_TRUE(PathExists(temp + "PXVER.tmp"));
 }
 
 }  // namespace

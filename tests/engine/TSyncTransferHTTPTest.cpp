@@ -5,9 +5,11 @@
 
 #include <filesystem>
 
+#include "platform/system/MessagePump.h"
 #include "rtl/Exception.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/engine/RecordedRun.h"
+#include "tests/engine/XmlEnvelopeReader.h"
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
@@ -341,6 +343,24 @@ TEST_F(TransferTest, UploadKeepsMarkupInsideItsElements) {
             body.find("<FileContents><![CDATA[x]]]]><![CDATA[>y<z>&]]]]><![CDATA[>]]></FileContents></QNL>"));
 }
 
+TEST_F(TransferTest, UploadedEnvelopeIsWellFormedWhateverTheLogHolds) {
+  FServer.AcceptPosts("/log");
+  FTransfer.SetLogServer(FServer.Url("/log"));
+  const std::string log = "[MachineInfo]\r\n[CustInfo]\r\nName=Bell\x07 M\xFCller\r\n[Log]\r\n";
+  std::string source = FFolder.WriteFile("PXLOG.tmp", log);
+  FTransfer.SetParams({"h", "logs", source, "OK_x.txt", ""});
+  EXPECT_TRUE(FTransfer.UploadFile());
+
+  const TXmlEnvelope envelope = ReadXmlEnvelope(FServer.Requests("/log").at(0).Body);
+  EXPECT_EQ(source, envelope.SourceFile);
+  EXPECT_EQ("OK_x.txt", envelope.DestinationFile);
+  EXPECT_EQ("logs", envelope.DestinationPath);
+  EXPECT_EQ("[MachineInfo]_CRLF_[CustInfo]_CRLF_Name=Bell\xEF\xBF\xBD M\xEF\xBF\xBDller_CRLF_[Log]_CRLF_",
+            envelope.FileContents);
+  // Only the posted copy is mended.
+  EXPECT_EQ(log, TTemporaryFolder::ReadFile(source));
+}
+
 TEST_F(TransferTest, UploadAnswerOtherThan200IsFalse) {
   FServer.AcceptPosts("/log", 404);
   FTransfer.SetLogServer(FServer.Url("/log"));
@@ -363,6 +383,23 @@ TEST_F(TransferTest, UploadTransportFailureRaisesTheSystemText) {
   EXPECT_EQ((std::vector<int>{skConnected, skDisconnected}), Kinds());
 }
 
+TEST_F(TransferTest, UploadRedirectedToAnotherServerFailsWithTheRedirectText) {
+  HttpTestServer other;
+  other.AcceptPosts("/log");
+  FServer.Redirect("/log", other.Url("/log"), 307);
+  FTransfer.SetLogServer(FServer.Url("/log"));
+  FTransfer.SetParams({"h", "p", FFolder.WriteFile("l.tmp", "secret"), "d.txt", ""});
+  try {
+    FTransfer.UploadFile();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ("The HTTP redirect request failed", error.Message());
+    EXPECT_EQ("EOleException", error.ClassName());
+  }
+  EXPECT_EQ(0, other.RequestCount("/log"));
+  EXPECT_EQ((std::vector<int>{skConnected, skDisconnected}), Kinds());
+}
+
 TEST_F(TransferTest, UploadOfAnUnreadableFileRaisesBeforeAnyRequest) {
   FServer.AcceptPosts("/log");
   FTransfer.SetLogServer(FServer.Url("/log"));
@@ -376,4 +413,59 @@ TEST_F(TransferTest, UploadOfAnUnreadableFileRaisesBeforeAnyRequest) {
   }
   EXPECT_EQ(0, FServer.RequestCount("/log"));
   EXPECT_EQ((std::vector<int>{skConnected}), Kinds());
+}
+
+// A silent server: the download still pumps the message queue at its steady pace, raising no
+// event, and a cancel asked for from the pump ends it, and every attempt left, at once.
+TEST_F(TransferTest, StalledServerKeepsThePumpRunningAndACancelEndsTheCall) {
+  FServer.ServeStalled("/p/silent.exe", 30s, "late");
+  FTransfer.SetRetries(1000000);
+  Params("p", "silent.exe", FFolder / "QNL2.tmp");
+  int pumped = 0;
+  const auto start = std::chrono::steady_clock::now();
+  SetProcessMessagesHook([&] {
+    ++pumped;
+    if (std::chrono::steady_clock::now() - start > 500ms) FCancelled = true;
+  });
+  EXPECT_THROW(FTransfer.DownloadFile(), Exception);
+  SetProcessMessagesHook({});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, 3s) << "the cancel did not end the call";
+  EXPECT_GE(pumped, 5) << "the queue was not pumped while the server was silent";
+  for (int kind : Kinds()) EXPECT_NE(kind, skProgress) << "a silent server makes no progress event";
+  EXPECT_LE(FServer.RequestCount("/p/silent.exe"), 1) << "the cancelled attempts ask no more";
+}
+
+TEST_F(TransferTest, RetriesAreCutToTheAttemptCap) {
+  FServer.Fail("/p/gone.exe", 404);
+  FTransfer.SetRetries(1000000);
+  EXPECT_EQ(FTransfer.Retries(), TSyncTransferHTTP::MaxDownloadAttempts - 1);
+  EXPECT_EQ(NewLogMessages(), std::vector<std::string>{"Retries=1000000 cut to 9: a download makes "
+                                                       "at most 10 attempts."});
+  Params("p", "gone.exe", FFolder / "QNL2.tmp");
+  EXPECT_THROW(FTransfer.DownloadFile(), Exception);
+  EXPECT_EQ(FServer.RequestCount("/p/gone.exe"), TSyncTransferHTTP::MaxDownloadAttempts);
+  EXPECT_EQ(NewLogMessages().back(), "Failed 10 attempts for DownloadFile. Aborted. See log for details.");
+
+  FTransfer.SetRetries(9);
+  EXPECT_EQ(FTransfer.Retries(), 9) << "a value within the cap stays as it is";
+}
+
+// A server that trickles below the speed floor fails the attempt as a stall does; the floor's
+// stretch is lowered here so that the test does not take a minute.
+TEST_F(TransferTest, TrickleBelowTheSpeedFloorFailsTheAttempt) {
+  FServer.Answer("/p/trickle.exe",
+                 {.Body = Bytes(4000), .PieceDelay = 100ms, .PieceBytes = 10});  // 100 bytes/s
+  FTransfer.SetDownloadLimits({.SlowFloor = 1000, .SlowTime = 1s});
+  FTransfer.SetRetries(0);
+  Params("p", "trickle.exe", FFolder / "QNL2.tmp");
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    FTransfer.DownloadFile();
+    ADD_FAILURE() << "the trickle went through";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "Error downloading URL: " + FServer.Url("/p/trickle.exe"));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_FALSE(std::filesystem::exists(FFolder / "QNL2.tmp"));
 }

@@ -13,6 +13,7 @@
 #include "platform/files/TempPath.h"
 #include "platform/com/ComInitialize.h"
 #include "rtl/Exception.h"
+#include "support/PrivateTextFile.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
@@ -200,11 +201,11 @@ TEST_F(TLoggerObjTest, PassesOtherSaveFailuresOn) {
   logger.SetFileName("");
 }
 
-TEST(TStringList, SaveToFileNamesTheFileItCannotCreate) {
+TEST(SaveToPrivateFile, NamesTheFileItCannotCreate) {
   TTemporaryFolder folder;
   std::string name = folder / "missing/log.txt";
   try {
-    TStringList{"a"}.SaveToFile(name);
+    SaveToPrivateFile(TStringList{"a"}, name);
     FAIL();
   } catch (const Exception& error) {
     EXPECT_EQ(error.Message(), "Cannot create file \"" + name + "\". No such file or directory");

@@ -65,6 +65,41 @@ TEST(TempPath, RefusesFolderOwnedBySomeoneElse) {
   EXPECT_EQ(GetTempPath(), "");
 }
 
+TEST(TempPath, SaysWhyItRefusesTheFolder) {
+  std::string refusal;
+  {
+    TTemporaryFolder folder;
+    TTemporaryFolder elsewhere(TTemporaryFolder::KeepTmpDir);
+    ASSERT_EQ(symlink(elsewhere.Path().c_str(), PrivateFolderIn(folder).c_str()), 0);
+    EXPECT_EQ(GetTempPath(refusal), "");
+    EXPECT_EQ(refusal, "The temporary folder " + PrivateFolderIn(folder) + " is a symbolic link.");
+  }
+  {
+    TTemporaryFolder folder;
+    folder.WriteFile("pravex-" + std::to_string(geteuid()), "");
+    EXPECT_EQ(GetTempPath(refusal), "");
+    EXPECT_EQ(refusal, "The temporary folder " + PrivateFolderIn(folder) + " is not a folder.");
+  }
+  {
+    TTemporaryFolder folder;
+    setenv("TMPDIR", (folder / "missing").c_str(), 1);
+    EXPECT_EQ(GetTempPath(refusal), "");
+    EXPECT_EQ(refusal, "Cannot create the temporary folder " + folder / "missing/pravex-" +
+                           std::to_string(geteuid()) + ". No such file or directory");
+  }
+  if (geteuid() == 0) {
+    TTemporaryFolder folder;
+    mkdir(PrivateFolderIn(folder).c_str(), 0700);
+    ASSERT_EQ(chown(PrivateFolderIn(folder).c_str(), 65534, 65534), 0);
+    EXPECT_EQ(GetTempPath(refusal), "");
+    EXPECT_EQ(refusal, "The temporary folder " + PrivateFolderIn(folder) +
+                           " belongs to another user (uid 65534).");
+  }
+  TTemporaryFolder folder;
+  EXPECT_EQ(GetTempPath(refusal), PrivateFolderIn(folder) + "/");
+  EXPECT_EQ(refusal, "") << "a usable folder clears the reason";
+}
+
 TEST(TempPath, FallsBackToTmpWhenTmpDirIsEmpty) {
   TTemporaryFolder folder;
   setenv("TMPDIR", "", 1);

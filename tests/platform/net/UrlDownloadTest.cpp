@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"
@@ -248,4 +249,73 @@ TEST(UrlDownload, ReplacesAnExistingTarget) {
   ASSERT_EQ(S_OK, UrlDownloadToFile(server.Url("/new"), target));
   EXPECT_EQ("new contents", TTemporaryFolder::ReadFile(target));
   EXPECT_EQ(std::vector<std::string>{"QNL1.tmp"}, FolderEntries(folder.Path()));
+}
+
+// While a server sends nothing, before its answer or in the middle of the body, the reports go
+// on at the interval's pace as waiting reports.
+TEST(UrlDownload, SilentServerStillReportsAtThePace) {
+  HttpTestServer server;
+  server.ServeStalled("/silent", 700ms, "late");
+  server.ServeStalling("/halfway", RandomBytes(200 * 1024), 100 * 1024, 700ms);
+  TTemporaryFolder folder;
+  for (const char* path : {"/silent", "/halfway"}) {
+    SCOPED_TRACE(path);
+    Recorder recorder;
+    ASSERT_EQ(S_OK, UrlDownloadToFile(server.Url(path), folder / "target", recorder.Callback(),
+                                      {.ReportInterval = 50ms}));
+    const auto waiting = recorder.Only(BINDSTATUS_WAITINGFORDATA);
+    EXPECT_GE(waiting.size(), 5u) << "a 700 ms silence must be reported on the way";
+    for (std::size_t i = 1; i < recorder.Times.size(); ++i)
+      EXPECT_LT(recorder.Times[i] - recorder.Times[i - 1], 400ms) << "report " << i << " came late";
+    EXPECT_EQ(BINDSTATUS_ENDDOWNLOADDATA, recorder.Reports.back().StatusCode);
+  }
+}
+
+TEST(UrlDownload, TrickleBelowTheSpeedFloorFailsAsAStall) {
+  HttpTestServer server;
+  server.Answer("/trickle", {.Body = RandomBytes(4000), .PieceDelay = 100ms, .PieceBytes = 10});
+  TTemporaryFolder folder;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(INET_E_CONNECTION_TIMEOUT,
+            UrlDownloadToFile(server.Url("/trickle"), folder / "target", {},
+                              {.SlowFloor = 1000, .SlowTime = 1s}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+}
+
+// A handler that holds a report (a box the user leaves open) is no slowness of the server.
+TEST(UrlDownload, TimeInTheHandlerIsNoTrickle) {
+  HttpTestServer server;
+  const std::string body = RandomBytes(100 * 1024);
+  server.Answer("/paced", {.Body = body, .PieceDelay = 100ms, .PieceBytes = 10 * 1024});
+  TTemporaryFolder folder;
+  bool held = false;
+  auto callback = [&](const UrlDownloadProgress& report) {
+    if (report.StatusCode == BINDSTATUS_DOWNLOADINGDATA && !held) {
+      held = true;
+      std::this_thread::sleep_for(1500ms);
+    }
+    return S_OK;
+  };
+  EXPECT_EQ(S_OK, UrlDownloadToFile(server.Url("/paced"), folder / "target", callback,
+                                    {.StallTimeout = 1s, .SlowFloor = 20000, .SlowTime = 1s}));
+  EXPECT_EQ(body, TTemporaryFolder::ReadFile(folder / "target"));
+}
+
+TEST(UrlDownload, AnswerAboveTheSizeBoundFails) {
+  HttpTestServer server;
+  const std::string body = RandomBytes(300 * 1024);
+  server.Serve("/plain", body);
+  server.ServeChunked("/chunked", body);
+  TTemporaryFolder folder;
+  for (const char* path : {"/plain", "/chunked"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(S_OK, UrlDownloadToFile(server.Url(path), folder / "target", {},
+                                      {.MaxBytes = body.size()}))
+        << "an answer of exactly the bound passes";
+    EXPECT_EQ(E_FILE_TOO_LARGE, UrlDownloadToFile(server.Url(path), folder / "other", {},
+                                                  {.MaxBytes = body.size() - 1}));
+    EXPECT_EQ(std::vector<std::string>{"target"}, FolderEntries(folder.Path()));
+    std::filesystem::remove(folder / "target");
+  }
 }

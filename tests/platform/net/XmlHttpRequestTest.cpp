@@ -74,6 +74,57 @@ TEST(XmlHttpRequest, FollowsRedirectsToTheFinalAnswer) {
   EXPECT_EQ("kept body", server.Requests("/final")[0].Body);
 }
 
+TEST(XmlHttpRequest, RedirectOnTheSameServerBecomesAGetAsCurlHasIt) {
+  HttpTestServer server;
+  server.AcceptPosts("/final");
+  server.Redirect("/old", "/final", 302);
+  XmlHttpRequest request;
+  request.Open("POST", server.Url("/old"));
+  request.Send("body");
+  EXPECT_EQ(200, request.Status());
+  ASSERT_EQ(1, server.RequestCount("/final"));
+  EXPECT_EQ("GET", server.Requests("/final")[0].Method);
+}
+
+// The body of a POST is the session log: a redirect must not carry it to anybody else.
+TEST(XmlHttpRequest, RedirectToAnotherServerFailsAndSendsNothingThere) {
+  HttpTestServer server, other;
+  other.AcceptPosts("/stolen");
+  const std::string port = std::to_string(server.Port());
+  const std::string targets[] = {
+      other.Url("/stolen"),                          // another port
+      "http://localhost:" + port + "/stolen",        // another host name
+      "https://127.0.0.1:" + port + "/stolen",       // another scheme
+      "//127.0.0.1:" + std::to_string(other.Port()) + "/stolen",  // relative to the scheme
+  };
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    server.Redirect("/log", target, 307);
+    server.Redirect("/hop", server.Url("/log"), 308);  // same server first, then away
+    for (const char* path : {"/log", "/hop"}) {
+      XmlHttpRequest request;
+      request.Open("POST", server.Url(path));
+      try {
+        request.Send("the session log");
+        ADD_FAILURE() << "no error";
+      } catch (const XmlHttpError& error) {
+        EXPECT_STREQ("The HTTP redirect request failed", error.what());
+        EXPECT_LT(error.Code(), 0);
+      }
+    }
+  }
+  EXPECT_EQ(0u, other.Requests().size());
+}
+
+TEST(XmlHttpRequest, EndlessRedirectsOnTheSameServerFail) {
+  HttpTestServer server;
+  server.Redirect("/loop", "/loop", 307);
+  XmlHttpRequest request;
+  request.Open("POST", server.Url("/loop"));
+  EXPECT_THROW(request.Send("x"), XmlHttpError);
+  EXPECT_EQ(21, server.RequestCount("/loop"));
+}
+
 TEST(XmlHttpRequest, TransportFailuresCarrySystemTexts) {
   TTemporaryFolder folder;
   int closedPort = 0;
