@@ -2,6 +2,8 @@
 #include "platform/RegistryStore.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -134,7 +136,11 @@ std::string FoldPath(std::string_view path) { return AsciiUpperCase(path); }
 // Orders paths as their upper-cased forms order, without making them.
 int CompareFolded(std::string_view left, std::string_view right) {
   const std::size_t common = std::min(left.size(), right.size());
-  for (std::size_t i = 0; i < common; ++i) {
+  std::size_t i = 0;
+  // Neighbouring keys share long beginnings, and equal bytes fold equally: pass over them eight
+  // at a time.
+  while (i + 8 <= common && std::memcmp(left.data() + i, right.data() + i, 8) == 0) i += 8;
+  for (; i < common; ++i) {
     const auto a = static_cast<unsigned char>(AsciiUpper(left[i]));
     const auto b = static_cast<unsigned char>(AsciiUpper(right[i]));
     if (a != b) return a < b ? -1 : 1;
@@ -247,7 +253,13 @@ void AppendKeySection(const RegistryKey& key, std::string& text) {
 // Each check accepts only what Serialize writes for the value read from it; anything else sends
 // the whole text to the full reader, which decides whether it is in the format at all.
 
-bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+constexpr auto LowerHexDigits = [] {
+  std::array<bool, 256> digits{};
+  for (char c : std::string_view("0123456789abcdef")) digits[static_cast<unsigned char>(c)] = true;
+  return digits;
+}();
+
+bool IsLowerHex(char c) { return LowerHexDigits[static_cast<unsigned char>(c)]; }
 
 // The length of the quoted text at the start of text as Quote writes it, or 0.
 std::size_t QuotedLength(std::string_view text, bool nulAllowed) {
