@@ -251,30 +251,33 @@ void AppendKeySection(const RegistryKey& key, std::string& text) {
 
 // ---- Recognising the text that Serialize writes ----------------------------------------------
 // Each check accepts only what Serialize writes for the value read from it; anything else sends
-// the whole text to the full reader, which decides whether it is in the format at all.
+// the whole text to the full reader, which decides whether it is in the format at all. The
+// checks walk a text that ends in a NUL (std::string's own), which stops every loop.
 
-constexpr auto LowerHexDigits = [] {
-  std::array<bool, 256> digits{};
-  for (char c : std::string_view("0123456789abcdef")) digits[static_cast<unsigned char>(c)] = true;
-  return digits;
-}();
+constexpr std::array<bool, 256> ByteSet(std::string_view bytes) {
+  std::array<bool, 256> set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+constexpr auto LowerHexDigits = ByteSet("0123456789abcdef");
+constexpr auto QuotedStops = ByteSet(std::string_view("\"\\\n\0", 4));
 
 bool IsLowerHex(char c) { return LowerHexDigits[static_cast<unsigned char>(c)]; }
 
-// The length of the quoted text at the start of text as Quote writes it, or 0.
-std::size_t QuotedLength(std::string_view text, bool nulAllowed) {
-  if (text.empty() || text.front() != '"') return 0;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') return i + 1;
-    if (c == '\\') {
-      if (i + 1 == text.size() || (text[i + 1] != '\\' && text[i + 1] != '"')) return 0;
-      ++i;
-    } else if (c == '\0' && !nulAllowed) {
-      return 0;
+// The end (after the closing quote) of the quoted text at p as Quote writes it, or nullptr.
+const char* WrittenQuotedEnd(const char* p, const char* end, bool nulAllowed) {
+  if (*p != '"') return nullptr;
+  for (++p;; ++p) {
+    while (!QuotedStops[static_cast<unsigned char>(*p)]) ++p;
+    if (*p == '"') return p + 1;
+    if (*p == '\\') {
+      if (p[1] != '\\' && p[1] != '"') return nullptr;
+      ++p;
+    } else if (*p == '\n' || p == end || !nulAllowed) {
+      return nullptr;
     }
   }
-  return 0;
 }
 
 // What a hex list as HexBytes writes it holds.
@@ -283,71 +286,71 @@ struct HexList {
   bool FitsQuoted = false;  // for two bytes per character: as FitsQuoted says of the characters
 };
 
-// "xx,xx,...", lower-case, no trailing comma or continuation; wide: every second byte 00.
-bool ReadWrittenHex(std::string_view text, bool wide, HexList& list) {
+// The end of the hex list at p ("xx,xx,...", lower-case, no trailing comma or continuation), or
+// nullptr; wide: every second byte 00.
+const char* WrittenHexEnd(const char* p, bool wide, HexList& list) {
   list = HexList{};
-  if (text.empty()) return true;
-  if ((text.size() + 1) % 3 != 0) return false;
-  list.Bytes = (text.size() + 1) / 3;
-  if (wide && list.Bytes % 2 != 0) return false;
+  if (!IsLowerHex(*p)) return p;  // an empty list
   bool breakSeen = false;
-  for (std::size_t i = 0; i < list.Bytes; ++i) {
-    const char* digits = text.data() + 3 * i;
-    if (!IsLowerHex(digits[0]) || !IsLowerHex(digits[1])) return false;
-    if (i + 1 < list.Bytes && digits[2] != ',') return false;
-    if (!wide) continue;
-    if (i % 2 == 1) {
-      if (digits[0] != '0' || digits[1] != '0') return false;
-      continue;
+  for (;; p += 3) {
+    if (!IsLowerHex(p[0]) || !IsLowerHex(p[1])) return nullptr;
+    if (wide && list.Bytes % 2 == 1) {
+      if (p[0] != '0' || p[1] != '0') return nullptr;
+    } else if (wide) {
+      const int character = HexDigit(p[0]) * 16 + HexDigit(p[1]);
+      list.FitsQuoted = character == 0 && !breakSeen;
+      breakSeen = breakSeen || character == 0 || character == '\r' || character == '\n';
     }
-    const int character = HexDigit(digits[0]) * 16 + HexDigit(digits[1]);
-    const bool last = i + 2 == list.Bytes;
-    if (last) list.FitsQuoted = character == 0 && !breakSeen;
-    breakSeen = breakSeen || character == 0 || character == '\r' || character == '\n';
+    ++list.Bytes;
+    if (p[2] != ',') break;
   }
-  return true;
+  if (wide && list.Bytes % 2 != 0) return nullptr;
+  return p + 2;
 }
 
-bool IsWrittenData(std::string_view data) {
-  if (data.starts_with('"')) return QuotedLength(data, false) == data.size();
-  if (data.starts_with("dword:")) {
-    if (data.size() != 14) return false;
-    for (char c : data.substr(6))
-      if (!IsLowerHex(c)) return false;
-    return true;
-  }
+// The end of the data at p (after "="), or nullptr.
+const char* WrittenDataEnd(const char* p, const char* end) {
+  const std::string_view start(p, std::min<std::size_t>(static_cast<std::size_t>(end - p), 6));
+  if (*p == '"') return WrittenQuotedEnd(p, end, false);
   HexList list;
-  if (data.starts_with("hex:")) return ReadWrittenHex(data.substr(4), false, list);
-  if (!data.starts_with("hex(")) return false;
-  const std::size_t close = data.find("):");
-  if (close == std::string_view::npos) return false;
-  const std::string_view kind = data.substr(4, close - 4);
+  if (start.starts_with("dword:")) {
+    p += 6;
+    for (int i = 0; i < 8; ++i)
+      if (!IsLowerHex(p[i])) return nullptr;
+    return p + 8;
+  }
+  if (start.starts_with("hex:")) return WrittenHexEnd(p + 4, false, list);
+  if (!start.starts_with("hex(")) return nullptr;
+  p += 4;
+  const char* kindEnd = p;
+  while (IsLowerHex(*kindEnd) && kindEnd - p < 8) ++kindEnd;
   std::uint32_t type = 0;
-  if ((kind.size() > 1 && kind.front() == '0') || !ParseHexNumber(kind, type)) return false;
-  for (char c : kind)
-    if (!IsLowerHex(c)) return false;
+  if (kindEnd == p || (*p == '0' && kindEnd - p > 1) || kindEnd[0] != ')' || kindEnd[1] != ':' ||
+      !ParseHexNumber(std::string_view(p, static_cast<std::size_t>(kindEnd - p)), type))
+    return nullptr;
   // Binary data, a DWORD of four bytes and a string that fits a quoted text have forms of their
   // own.
-  if (type == TypeBinary) return false;
-  if (!ReadWrittenHex(data.substr(close + 2), IsStringType(type), list)) return false;
-  if (type == TypeDword) return list.Bytes != 4;
-  if (type == TypeString) return !list.FitsQuoted;
-  return true;
+  if (type == TypeBinary) return nullptr;
+  const char* dataEnd = WrittenHexEnd(kindEnd + 2, IsStringType(type), list);
+  if ((type == TypeDword && list.Bytes == 4) || (type == TypeString && list.FitsQuoted))
+    return nullptr;
+  return dataEnd;
 }
 
-// A value line as Serialize writes it; name is its name as written (quotes and escapes kept,
-// empty for "@").
-bool IsWrittenValueLine(std::string_view line, std::string_view& name) {
-  std::size_t nameEnd = 1;
-  if (line.starts_with('@')) {
+// The end (its line break) of the value line at p as Serialize writes it, or nullptr; name is
+// the name as written (quotes and escapes kept, empty for "@").
+const char* WrittenValueLineEnd(const char* p, const char* end, std::string_view& name) {
+  const char* nameEnd = p + 1;
+  if (*p == '@') {
     name = {};
   } else {
-    nameEnd = QuotedLength(line, true);
-    if (nameEnd <= 2) return false;  // "" is written as @
-    name = line.substr(0, nameEnd);
+    nameEnd = WrittenQuotedEnd(p, end, true);
+    if (nameEnd == nullptr || nameEnd - p <= 2) return nullptr;  // "" is written as @
+    name = std::string_view(p, static_cast<std::size_t>(nameEnd - p));
   }
-  if (nameEnd >= line.size() || line[nameEnd] != '=') return false;
-  return IsWrittenData(line.substr(nameEnd + 1));
+  if (*nameEnd != '=') return nullptr;
+  const char* dataEnd = WrittenDataEnd(nameEnd + 1, end);
+  return dataEnd != nullptr && dataEnd < end && *dataEnd == '\n' ? dataEnd : nullptr;
 }
 
 // Names as written compare as the names do: the escapes of \ and " do not fold.
@@ -567,17 +570,18 @@ bool RegistryStore::IndexWrittenText() {
     }
 
     names.clear();
-    std::size_t cursor = lineEnd + 1;
+    const char* const end = FText.c_str() + FText.size();
+    const char* line = FText.c_str() + lineEnd + 1;
     for (;;) {
-      lineEnd = text.find('\n', cursor);
-      if (lineEnd == std::string_view::npos) return false;
-      const std::string_view line = text.substr(cursor, lineEnd - cursor);
-      cursor = lineEnd + 1;
-      if (line.empty()) break;
+      if (line == end) return false;
+      if (*line == '\n') break;
       std::string_view name;
-      if (!IsWrittenValueLine(line, name)) return false;
+      line = WrittenValueLineEnd(line, end, name);
+      if (line == nullptr) return false;
       names.push_back(name);
+      ++line;
     }
+    const std::size_t cursor = static_cast<std::size_t>(line - FText.c_str()) + 1;
     if (names.size() > 1 && HasSameNames(names)) return false;
     FTextKeys.push_back(TextKey{.SectionBegin = position,
                                 .SectionSize = cursor - position,
