@@ -33,23 +33,23 @@ function(pravex_add_library name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} PUBLIC ${ARG_PUBLIC_LIBS})
 endfunction()
 
-# pravex_add_executable(NAME SOURCES ... [LIBS ...])
+# pravex_add_executable(NAME SOURCES ... [LIBS ...] [VERSION version])
 function(pravex_add_executable name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "VERSION" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(PRAVEX_SANITIZE)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/LeakSuppressions.cpp)
   endif()
-  pravex_embed_version(${name})
+  pravex_embed_version(${name} VERSION ${ARG_VERSION})
   pravex_set_common_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# pravex_add_test(NAME SOURCES ... [LIBS ...] [ENVIRONMENT VAR=VALUE ...])
+# pravex_add_test(NAME SOURCES ... [LIBS ...] [ENVIRONMENT VAR=VALUE ...] [VERSION version])
 # One GoogleTest binary per layer; every test runs offscreen so UI tests need no display.
 function(pravex_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
-  pravex_add_executable(${name} SOURCES ${ARG_SOURCES}
+  cmake_parse_arguments(ARG "" "VERSION" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  pravex_add_executable(${name} SOURCES ${ARG_SOURCES} VERSION ${ARG_VERSION}
                         LIBS ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
