@@ -81,14 +81,14 @@ function(pravex_add_library name)
   endif()
 endfunction()
 
-# pravex_add_executable(NAME SOURCES ... [LIBS ...] [INSTALL])
+# pravex_add_executable(NAME SOURCES ... [LIBS ...] [VERSION version] [INSTALL])
 function(pravex_add_executable name)
-  cmake_parse_arguments(ARG "INSTALL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "INSTALL" "VERSION" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(PRAVEX_SANITIZE)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/LeakSuppressions.cpp)
   endif()
-  pravex_embed_version(${name})
+  pravex_embed_version(${name} VERSION ${ARG_VERSION})
   pravex_set_common_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(ARG_INSTALL)
@@ -104,16 +104,17 @@ function(pravex_install_beside_host target)
                             LIBRARY DESTINATION ${PRAVEX_INSTALL_PROGRAMDIR})
 endfunction()
 
-# pravex_add_test(NAME SOURCES ... [LIBS ...] [ENVIRONMENT VAR=VALUE ...] [CUSTOM_MAIN])
+# pravex_add_test(NAME SOURCES ... [LIBS ...] [ENVIRONMENT VAR=VALUE ...] [VERSION version]
+#                 [CUSTOM_MAIN])
 # One GoogleTest binary per layer; every test runs offscreen so UI tests need no display. A binary
 # with CUSTOM_MAIN brings its own main() instead of GoogleTest's.
 function(pravex_add_test name)
-  cmake_parse_arguments(ARG "CUSTOM_MAIN" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "CUSTOM_MAIN" "VERSION" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   set(main GTest::gtest_main)
   if(ARG_CUSTOM_MAIN)
     set(main)
   endif()
-  pravex_add_executable(${name} SOURCES ${ARG_SOURCES}
+  pravex_add_executable(${name} SOURCES ${ARG_SOURCES} VERSION ${ARG_VERSION}
                         LIBS ${ARG_LIBS} GTest::gtest GTest::gmock ${main})
   pravex_current_folder(folder)
   pravex_expose_folders(${name} PRIVATE ${folder})

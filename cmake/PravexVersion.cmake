@@ -1,18 +1,21 @@
-# pravex_embed_version(target [DESCRIPTION text]): gives an executable or shared library a version
-# block built from the project version, in its ELF section .pravex.version, where the version-
-# resource functions of platform/version/VersionResource.h read it.
+# pravex_embed_version(target [DESCRIPTION text] [VERSION version]): gives an executable or shared
+# library a version block built from the project version (or the one given), in its ELF section
+# .pravex.version, where the version-resource functions of platform/version/VersionResource.h read it.
 include_guard(GLOBAL)
 
 function(pravex_embed_version target)
-  cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION;VERSION" "" ${ARGN})
   if(NOT ARG_DESCRIPTION)
     set(ARG_DESCRIPTION ${target})
+  endif()
+  if(NOT ARG_VERSION)
+    set(ARG_VERSION ${PROJECT_VERSION})
   endif()
   set(block ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.bin)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.cpp)
   add_custom_command(
     OUTPUT ${block}
-    COMMAND pravex-version-block ${block} ${PROJECT_VERSION} $<TARGET_FILE_NAME:${target}>
+    COMMAND pravex-version-block ${block} ${ARG_VERSION} $<TARGET_FILE_NAME:${target}>
             ${ARG_DESCRIPTION}
     DEPENDS pravex-version-block
     COMMENT "Writing the version block of ${target}"

@@ -3,6 +3,7 @@
 
 #include "control/Pravex.h"
 #include "platform/ui/TApplication.h"
+#include "platform/profile/RegistrySession.h"
 #include "platform/version/ModuleFileName.h"
 
 #define PRAVEX_EXPORT extern "C" [[gnu::visibility("default")]]
@@ -26,6 +27,19 @@ std::string ThisLibraryPath() {
   return GetModuleFileNameOf(reinterpret_cast<const void*>(&ThisLibraryPath));
 }
 
+// Registration sets some thirty values: one session reads the store once, holds its lock
+// throughout and writes it once. A store that cannot be opened for a change fails the
+// registration as its first value would.
+template <typename Registration>
+HRESULT InRegistrySession(Registration registration) {
+  return ComGuard(PravexProgId, [&]() -> HRESULT {
+    RegistrySession session;
+    if (session.Begin() != ERROR_SUCCESS) return E_FAIL;
+    const HRESULT result = registration();
+    return session.End() == ERROR_SUCCESS ? result : E_FAIL;
+  });
+}
+
 }  // namespace
 
 PRAVEX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
@@ -34,6 +48,10 @@ PRAVEX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** objec
 
 PRAVEX_EXPORT HRESULT DllCanUnloadNow() { return ComModuleCanUnloadNow(); }
 
-PRAVEX_EXPORT HRESULT DllRegisterServer() { return RegisterPravexServer(ThisLibraryPath()); }
+PRAVEX_EXPORT HRESULT DllRegisterServer() {
+  return InRegistrySession([] { return RegisterPravexServer(ThisLibraryPath()); });
+}
 
-PRAVEX_EXPORT HRESULT DllUnregisterServer() { return UnregisterPravexServer(); }
+PRAVEX_EXPORT HRESULT DllUnregisterServer() {
+  return InRegistrySession([] { return UnregisterPravexServer(); });
+}

@@ -20,10 +20,13 @@ RegularFileRead ReadRegularFile(const std::string& path, std::string& content, i
     close(descriptor);
     return RegularFileRead::NotRegular;
   }
-  content.clear();
-  char block[16384];
+  // Read straight into the content, sized for the file as it is now (one byte more, to see its
+  // end); a file that grows meanwhile is read to its end all the same.
+  std::size_t length = 0;
+  content.resize(static_cast<std::size_t>(status.st_size) + 1);
   for (;;) {
-    const ssize_t count = read(descriptor, block, sizeof block);
+    if (length == content.size()) content.resize(content.size() * 2);
+    const ssize_t count = read(descriptor, content.data() + length, content.size() - length);
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -31,8 +34,9 @@ RegularFileRead ReadRegularFile(const std::string& path, std::string& content, i
       close(descriptor);
       return RegularFileRead::CannotRead;
     }
-    content.append(block, static_cast<std::size_t>(count));
+    length += static_cast<std::size_t>(count);
   }
+  content.resize(length);
   close(descriptor);
   return RegularFileRead::Done;
 }

@@ -1,22 +1,19 @@
 // This file implements the registry functions over the registry store file.
 #include "platform/profile/Registry.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <random>
 #include <set>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "rtl/AsciiCase.h"
-#include "platform/profile/RegistryStore.h"
 #include "platform/files/RegularFile.h"
+#include "platform/profile/RegistrySession.h"
+#include "platform/profile/RegistryStore.h"
+#include "platform/profile/RegistryStoreFile.h"
+#include "rtl/AsciiCase.h"
 
 // An open key: its full path and the rights it was opened with.
 struct HKEY__ {
@@ -68,105 +65,34 @@ bool HasLineBreak(const char* text) {
   return text != nullptr && std::strpbrk(text, "\r\n") != nullptr;
 }
 
-std::string ParentFolder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// Runs read on the store: the open session's copy, or the store file read afresh.
+template <typename Read>
+LONG ReadStore(Read read) {
+  std::lock_guard guard(RegistrySessionMutex());
+  if (RegistrySession* session = RegistrySession::Open()) return read(session->Store());
+  RegistryStore store;
+  if (const LONG loaded = LoadRegistryStore(RegistryStorePath(), store); loaded != ERROR_SUCCESS)
+    return loaded;
+  return read(store);
 }
 
-// Whether this user may replace the store: the file (when it exists) and its folder, or the
-// nearest folder above it that exists, must be writable.
-bool StoreWritable(const std::string& path) {
-  struct stat status{};
-  if (stat(path.c_str(), &status) == 0 && access(path.c_str(), W_OK) != 0) return false;
-  std::string folder = ParentFolder(path);
-  while (stat(folder.c_str(), &status) != 0) {
-    if (errno != ENOENT || folder == "/" || folder == ".") return false;
-    folder = ParentFolder(folder);
-  }
-  return S_ISDIR(status.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-LONG ErrorFromErrno(int error, LONG otherwise) {
-  return error == EACCES || error == EPERM || error == EROFS ? ERROR_ACCESS_DENIED : otherwise;
-}
-
-LONG LoadStore(const std::string& path, RegistryStore& store) {
-  std::string text;
-  int error = 0;
-  switch (ReadRegularFile(path, text, error)) {
-    case RegularFileRead::Done:
-      break;
-    case RegularFileRead::CannotOpen:
-      if (error == ENOENT) {
-        store = RegistryStore();
-        return ERROR_SUCCESS;
-      }
-      return ErrorFromErrno(error, ERROR_CANTREAD);
-    case RegularFileRead::NotRegular:
-      return ERROR_BADDB;
-    case RegularFileRead::CannotRead:
-      return ERROR_CANTREAD;
-  }
-  return store.Parse(text) ? ERROR_SUCCESS : ERROR_BADDB;
-}
-
-bool MakeFolders(const std::string& folder) {
-  struct stat status{};
-  if (stat(folder.c_str(), &status) == 0) return S_ISDIR(status.st_mode);
-  if (folder == "/" || folder == ".") return false;
-  if (!MakeFolders(ParentFolder(folder))) return false;
-  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-LONG SaveStore(const std::string& path, const RegistryStore& store) {
-  const std::string text = store.Serialize();
-  std::random_device random;
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-  const std::string temporary = path + suffix;
-  const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (descriptor < 0) return ErrorFromErrno(errno, ERROR_CANTWRITE);
-  struct stat existing{};
-  if (stat(path.c_str(), &existing) == 0) fchmod(descriptor, existing.st_mode & 07777);
-  std::string_view rest = text;
-  bool written = true;
-  while (written && !rest.empty()) {
-    const ssize_t count = write(descriptor, rest.data(), rest.size());
-    if (count < 0 && errno == EINTR) continue;
-    written = count > 0;
-    if (written) rest.remove_prefix(static_cast<std::size_t>(count));
-  }
-  written = written && fsync(descriptor) == 0;
-  written = close(descriptor) == 0 && written;
-  if (written && rename(temporary.c_str(), path.c_str()) == 0) return ERROR_SUCCESS;
-  const int error = errno;
-  unlink(temporary.c_str());
-  return ErrorFromErrno(error, ERROR_CANTWRITE);
-}
-
-// Runs change on the store under the store's lock and saves the store when change reports that
-// it changed something. The lock file stays beside the store: removing it would let two
-// writers hold locks on different files.
+// Runs change on the store and keeps the store when change reports that it changed something:
+// in the open session's copy, or else under the store's lock in the store file.
 template <typename Change>
 LONG ChangeStore(Change change) {
-  const std::string path = RegistryStorePath();
-  if (!StoreWritable(path)) return ERROR_ACCESS_DENIED;
-  if (!MakeFolders(ParentFolder(path))) return ERROR_ACCESS_DENIED;
-  const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock < 0) return ErrorFromErrno(errno, ERROR_CANTWRITE);
-  while (flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      close(lock);
-      return ERROR_CANTWRITE;
-    }
-  }
-  RegistryStore store;
-  LONG result = LoadStore(path, store);
+  std::lock_guard guard(RegistrySessionMutex());
   bool changed = false;
+  if (RegistrySession* session = RegistrySession::Open()) {
+    const LONG result = change(session->Store(), changed);
+    if (result == ERROR_SUCCESS && changed) session->Changed();
+    return result;
+  }
+  const std::string path = RegistryStorePath();
+  RegistryStoreLock lock;
+  RegistryStore store;
+  LONG result = OpenRegistryStoreForChange(path, lock, store);
   if (result == ERROR_SUCCESS) result = change(store, changed);
-  if (result == ERROR_SUCCESS && changed) result = SaveStore(path, store);
-  close(lock);  // releases the lock
+  if (result == ERROR_SUCCESS && changed) result = SaveRegistryStore(path, store);
   return result;
 }
 
@@ -195,19 +121,24 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD /*reserved*/, char* /*cl
   std::string path;
   REGSAM parentAccess = 0;
   if (!ResolveKey(key, subKey, path, parentAccess)) return ERROR_INVALID_HANDLE;
-  const std::string storePath = RegistryStorePath();
-  if ((samDesired & WriteRights) != 0 && !StoreWritable(storePath)) return ERROR_ACCESS_DENIED;
+  if ((samDesired & WriteRights) != 0 && !RegistryStoreWritable(RegistryStorePath()))
+    return ERROR_ACCESS_DENIED;
 
-  RegistryStore store;
-  if (const LONG loaded = LoadStore(storePath, store); loaded != ERROR_SUCCESS) return loaded;
   std::string parentPath;
   ResolveKey(key, nullptr, parentPath, parentAccess);
-  if (store.Find(parentPath) == nullptr) return ERROR_KEY_DELETED;
+  bool found = false;
+  const LONG read = ReadStore([&](RegistryStore& store) {
+    if (store.Find(parentPath) == nullptr) return ERROR_KEY_DELETED;
+    if (const RegistryKey* existing = store.Find(path)) {
+      path = existing->Path;
+      found = true;
+    }
+    return ERROR_SUCCESS;
+  });
+  if (read != ERROR_SUCCESS) return read;
 
   bool created = false;
-  if (RegistryKey* found = store.Find(path)) {
-    path = found->Path;
-  } else {
+  if (!found) {
     const LONG changed = ChangeStore([&](RegistryStore& current, bool& modified) {
       if (current.Find(parentPath) == nullptr) return ERROR_KEY_DELETED;
       RegistryKey* made = current.Create(path, created);
@@ -229,13 +160,16 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD /*options*/, REGSAM samDes
   std::string path;
   REGSAM parentAccess = 0;
   if (!ResolveKey(key, subKey, path, parentAccess)) return ERROR_INVALID_HANDLE;
-  const std::string storePath = RegistryStorePath();
-  RegistryStore store;
-  if (const LONG loaded = LoadStore(storePath, store); loaded != ERROR_SUCCESS) return loaded;
-  const RegistryKey* found = store.Find(path);
-  if (found == nullptr) return ERROR_FILE_NOT_FOUND;
-  if ((samDesired & WriteRights) != 0 && !StoreWritable(storePath)) return ERROR_ACCESS_DENIED;
-  *result = NewHandle(found->Path, samDesired);
+  const LONG read = ReadStore([&](RegistryStore& store) {
+    const RegistryKey* found = store.Find(path);
+    if (found == nullptr) return ERROR_FILE_NOT_FOUND;
+    path = found->Path;
+    return ERROR_SUCCESS;
+  });
+  if (read != ERROR_SUCCESS) return read;
+  if ((samDesired & WriteRights) != 0 && !RegistryStoreWritable(RegistryStorePath()))
+    return ERROR_ACCESS_DENIED;
+  *result = NewHandle(path, samDesired);
   return ERROR_SUCCESS;
 }
 
@@ -246,26 +180,25 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* /*reserved*/, DWORD
   if (!ResolveKey(key, nullptr, path, access)) return ERROR_INVALID_HANDLE;
   if ((access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
   if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
-  RegistryStore store;
-  if (const LONG loaded = LoadStore(RegistryStorePath(), store); loaded != ERROR_SUCCESS)
-    return loaded;
-  RegistryKey* found = store.Find(path);
-  if (found == nullptr) return ERROR_KEY_DELETED;
-  const RegistryValue* value = found->FindValue(valueName != nullptr ? valueName : "");
-  if (value == nullptr) return ERROR_FILE_NOT_FOUND;
-  if (type != nullptr) *type = value->Type;
-  const auto size = static_cast<DWORD>(value->Data.size());
-  if (data == nullptr) {
-    if (dataSize != nullptr) *dataSize = size;
-    return ERROR_SUCCESS;
-  }
-  if (*dataSize < size) {
+  return ReadStore([&](RegistryStore& store) {
+    RegistryKey* found = store.Find(path);
+    if (found == nullptr) return ERROR_KEY_DELETED;
+    const RegistryValue* value = found->FindValue(valueName != nullptr ? valueName : "");
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (type != nullptr) *type = value->Type;
+    const auto size = static_cast<DWORD>(value->Data.size());
+    if (data == nullptr) {
+      if (dataSize != nullptr) *dataSize = size;
+      return ERROR_SUCCESS;
+    }
+    if (*dataSize < size) {
+      *dataSize = size;
+      return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, value->Data.data(), size);
     *dataSize = size;
-    return ERROR_MORE_DATA;
-  }
-  std::memcpy(data, value->Data.data(), size);
-  *dataSize = size;
-  return ERROR_SUCCESS;
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegSetValueEx(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD type,
@@ -331,13 +264,15 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* /*r
   if (!ResolveKey(key, nullptr, path, access)) return ERROR_INVALID_HANDLE;
   if ((access & KEY_ENUMERATE_SUB_KEYS) == 0) return ERROR_ACCESS_DENIED;
   if (name == nullptr || nameSize == nullptr) return ERROR_INVALID_PARAMETER;
-  RegistryStore store;
-  if (const LONG loaded = LoadStore(RegistryStorePath(), store); loaded != ERROR_SUCCESS)
-    return loaded;
-  if (store.Find(path) == nullptr) return ERROR_KEY_DELETED;
-  const std::vector<std::string> names = store.SubkeyNames(path);
-  if (index >= names.size()) return ERROR_NO_MORE_ITEMS;
-  const std::string& found = names[index];
+  std::string found;
+  const LONG read = ReadStore([&](RegistryStore& store) {
+    if (store.Find(path) == nullptr) return ERROR_KEY_DELETED;
+    const std::vector<std::string> names = store.SubkeyNames(path);
+    if (index >= names.size()) return ERROR_NO_MORE_ITEMS;
+    found = names[index];
+    return ERROR_SUCCESS;
+  });
+  if (read != ERROR_SUCCESS) return read;
   if (*nameSize <= found.size()) {
     *nameSize = static_cast<DWORD>(found.size() + 1);
     return ERROR_MORE_DATA;

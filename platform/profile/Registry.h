@@ -8,10 +8,12 @@
 // PRAVEX_REGISTRY (default ~/.local/share/pravex/registry.reg), holding the root keys
 // HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE and HKEY_USERS. Every call reads the
 // store afresh; every change locks the store (a lock file beside it), reads it, changes it and
-// replaces it atomically, so two processes never lose each other's keys. A store that the user
-// cannot write refuses every access that asks for a write right (ERROR_ACCESS_DENIED). Key and
-// value names compare without regard to the case of the ASCII letters. Results are Windows
-// error codes.
+// replaces it atomically, so two processes never lose each other's keys. A change waits a few
+// seconds at most for a lock that another process holds, then fails with ERROR_LOCK_VIOLATION
+// (RegistryStoreFile.h). While a RegistrySession is open, the calls work on its copy of the store
+// instead. A store that the user cannot write refuses every access that asks for a write right
+// (ERROR_ACCESS_DENIED). Key and value names compare without regard to the case of the ASCII
+// letters. Results are Windows error codes.
 
 using BYTE = std::uint8_t;
 using DWORD = std::uint32_t;
@@ -32,6 +34,7 @@ inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LONG ERROR_ACCESS_DENIED = 5;
 inline constexpr LONG ERROR_INVALID_HANDLE = 6;
 inline constexpr LONG ERROR_OUTOFMEMORY = 14;
+inline constexpr LONG ERROR_LOCK_VIOLATION = 33;
 inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,11 @@ struct RegistryKey {
 // hex(type):bytes for every other type or a string that a quoted text cannot carry. String types
 // in hex form hold two bytes per character (the character, then 00), as the format does. A
 // trailing backslash continues a hex list on the next line.
+//
+// Reading and writing take time and memory in proportion to the text: a text as Serialize writes
+// it (what every store file written here holds) is only checked and indexed when it is read, each
+// key's values are read when the key is first looked up, and writing copies the sections of the
+// keys that nobody looked up as they were. Any other text is read whole.
 class RegistryStore {
 public:
   static const std::vector<std::string>& RootNames();
@@ -40,7 +47,12 @@ public:
   // format: no header line, a line that is neither a key, a value nor a comment, a value before
   // the first key, or a key outside the root keys.
   bool Parse(std::string_view text);
+  // As Parse, keeping the text itself rather than a copy.
+  bool Load(std::string text);
   std::string Serialize() const;
+  // Hands the text that Serialize makes to output, in order and in pieces; false as soon as
+  // output returns false.
+  bool Write(const std::function<bool(std::string_view)>& output) const;
 
   RegistryKey* Find(std::string_view path);
   // The key, created with every missing key above it; created tells whether it was missing.
@@ -53,7 +65,28 @@ public:
   std::vector<std::string> SubkeyNames(std::string_view path) const;
 
 private:
-  std::map<std::string, RegistryKey> FKeys;  // upper-cased path -> key
+  // A key whose section of FText ("[path]", its values, an empty line) is exactly what Serialize
+  // writes for it.
+  struct TextKey {
+    std::size_t SectionBegin = 0;
+    std::size_t SectionSize = 0;
+    std::size_t PathSize = 0;  // the path begins one byte after the section
+    std::unique_ptr<RegistryKey> Read;  // its values once looked up; then written from here
+    bool Deleted = false;
+  };
+
+  std::string_view PathOf(const TextKey& key) const;
+  bool IndexWrittenText();
+  bool ReadText();
+  void AddMissingRoots();
+  TextKey* FindTextKey(std::string_view normalized);
+  const TextKey* FindTextKey(std::string_view normalized) const;
+  std::vector<TextKey>::const_iterator FirstTextKeyFrom(std::string_view folded) const;
+  RegistryKey* FindNormalized(std::string_view normalized);
+
+  std::string FText;
+  std::vector<TextKey> FTextKeys;  // sorted without regard to case
+  std::map<std::string, RegistryKey> FKeys;  // every other key: upper-cased path -> key
 };
 
 // The path with empty components dropped ("A\\B\" -> "A\B"); the root's name in its proper case.

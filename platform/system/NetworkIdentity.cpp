@@ -9,6 +9,7 @@
 namespace {
 
 TNetworkIdentityFailure simulatedFailure = TNetworkIdentityFailure::None;
+std::function<void()> queryHook;
 
 }  // namespace
 
@@ -16,7 +17,12 @@ void SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure failure) {
   simulatedFailure = failure;
 }
 
+void SetNetworkIdentityQueryHookForTesting(std::function<void()> hook) {
+  queryHook = std::move(hook);
+}
+
 bool QueryNetworkIdentity(TNetworkIdentity& identity) {
+  if (queryHook) queryHook();
   if (simulatedFailure == TNetworkIdentityFailure::Whole) return false;
 
   char hostName[HOST_NAME_MAX + 1] = {};

@@ -1,6 +1,7 @@
 // This file declares QueryNetworkIdentity: the user's domain, the computer's name and the user.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct TNetworkIdentity {
@@ -20,3 +21,7 @@ enum class TNetworkIdentityFailure {
   UserName,  // the domain and computer are read, then the user name fails
 };
 void SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure failure);
+
+// Test seam: called on the querying thread as each query starts, so a test can see the state the
+// query runs in; an empty function removes it.
+void SetNetworkIdentityQueryHookForTesting(std::function<void()> hook);

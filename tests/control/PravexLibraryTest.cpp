@@ -29,7 +29,10 @@
 #include <vector>
 
 #include "platform/profile/Registry.h"
+#include "platform/version/ModuleFileName.h"
 #include "platform/com/Com.h"
+#include "platform/ui/TControl.h"
+#include "support/QNL_General.h"
 #include "tests/control/ComTestSupport.h"
 #include "tests/control/TestSite.h"
 #include "tests/fixtures/TemporaryFolder.h"
@@ -571,6 +574,35 @@ TEST(PravexLibraryHost, RealInputReachesTheSinkAndAFailedShutdownEndsOnce) {
   control.Reset();
   EXPECT_EQ(sink->Count(OnDestroy), 1);
   EXPECT_EQ(Library().CanUnloadNow(), S_OK);
+}
+
+// The caption of the library's control with this name among the widgets below parent; each
+// widget of the layer carries its control in the property "pravexControl".
+std::optional<std::string> CaptionOfControl(const QWidget& parent, const std::string& name) {
+  for (const QWidget* widget : parent.findChildren<QWidget*>()) {
+    const auto* control =
+        static_cast<const TControl*>(widget->property("pravexControl").value<void*>());
+    if (control != nullptr && control->Name() == name) return control->Caption();
+  }
+  return std::nullopt;
+}
+
+TEST(PravexLibraryHost, VersionLabelShowsTheLibrarysVersionNotTheHosts) {
+  const std::string libraryVersion = GetVersionInfoValue(PRAVEX_LIBRARY_PATH, viFileVersion);
+  const std::string hostVersion = GetVersionInfoValue(GetModuleFileName(), viFileVersion);
+  ASSERT_EQ(hostVersion, "9.8.7.6");
+  ASSERT_FALSE(libraryVersion.empty());
+  ASSERT_NE(libraryVersion, hostVersion);
+
+  QWidget host;
+  host.resize(450, 400);
+  TComPtr<IUnknown> control = CreateControl();
+  ASSERT_TRUE(control);
+  auto ole = ComQuery<IOleObject>(control.Get());
+  const RECT position{0, 0, 450, 360};
+  ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, &host, &position), S_OK);
+  EXPECT_EQ(CaptionOfControl(host, "lblVersion"), libraryVersion);
+  ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 
+#include "control/TransferMeter.h"
 #include "engine/TSyncSession.h"
 #include "tests/control/FormTestSupport.h"
 #include "tests/control/TestSite.h"
@@ -206,6 +208,50 @@ TEST(PravexSession, UpdateRunDownloadsRunsAndFinishes) {
       ++shownTransfers;
   EXPECT_GE(shownTransfers, 1);
   EXPECT_EQ(shownTransfers, LogCount(">>> JobsTransfer Begin"));
+}
+
+TEST(PravexSession, AJobsFirstFileCountsOnceWhenItsSecondBegins) {
+  // Pieces further apart than the download's report interval: every piece is reported, the
+  // last one with the file's full count, which the end of the data then reports once more.
+  TTestSite site({.WriterPadding = 300'000,
+                  .ChunkDelay = std::chrono::milliseconds(60),
+                  .WriterTwoFiles = true});
+  TAnsweringBoxes boxes;
+  auto form = MakeForm();
+  Start(*form, site);
+  ASSERT_TRUE(form->btnUpdate->Enabled());
+
+  // The form at the first report of the second file, with that report's byte count.
+  std::optional<std::int32_t> secondFileIndex;
+  std::string bytesText;
+  int bar = -1;
+  bool secondFileBegun = false;
+  TSyncSession* session = form->Session();
+  TSyncStatusEvent display = session->OnStatus();
+  session->SetOnStatus([&](TSyncStatusKind kind, const std::string& text, std::int32_t index,
+                           std::int32_t count, bool& cancel, TSyncJob* job) {
+    display(kind, text, index, count, cancel, job);
+    if (kind == skTransferJob && index == 2) secondFileBegun = true;
+    if (kind != skProgress || !secondFileBegun || secondFileIndex || index == count) return;
+    secondFileIndex = index;
+    bytesText = Panel(*form, 1);
+    bar = form->pbTransfer->Position();
+  });
+
+  form->btnUpdate->Click();
+
+  EXPECT_TRUE(boxes.Requests.empty()) << boxes.Requests.front().Text;
+  ASSERT_TRUE(secondFileIndex);
+  // Both files are Writer's program: the first one's bytes stand once in the count.
+  const TTransferView expected = ComputeTransferView({.BytesDone = site.WriterBytes,
+                                                      .Index = *secondFileIndex,
+                                                      .TotalBytes = 2 * site.WriterBytes,
+                                                      .NoSizeKnown = false,
+                                                      .StartTime = 0,
+                                                      .Now = 0});
+  EXPECT_EQ(bytesText, expected.BytesText);
+  EXPECT_EQ(bar, expected.BarPosition);
+  EXPECT_EQ(form->Session()->Status(), stSucceeded);
 }
 
 TEST(PravexSession, CancelAnsweredNoThenYesDuringTheTransfer) {

@@ -27,6 +27,7 @@ struct TTestSiteOptions {
   std::chrono::milliseconds WriterSilence{0};  // nothing at all of it for this long first
   bool WriterSizeKnown = true;     // FileSizeFormula gives the program's size, or 1,500 bytes
   bool ViewerNameDownloads = false;  // Viewer's name formula downloads Writer's program
+  bool WriterTwoFiles = false;     // Writer's job downloads and runs its program twice
 };
 
 class TTestSite {
@@ -101,6 +102,8 @@ public:
            "FileSizeFormula=" + WriterSizeFormula() + "\n"
            "RefreshVersion=[SetIniValue(%State%,Writer,Version,2)]\n"
            "UPDATEFILE1=writer,writer.sh,\"" + WriterMarker + "\"\n"
+           + (FOptions.WriterTwoFiles ? "UPDATEFILE2=writer2,writer.sh,\"" + WriterMarker + "\"\n"
+                                      : std::string()) +
            "\n[SUB_Calc]\n"
            "Name=Calc\n"
            "ExistFormula=1\n"

@@ -377,6 +377,30 @@ TEST_F(ResolveSettingsTest, FailureSetsErrorLogsTheBlockAndKeepsEarlierFlags) {
   }
 }
 
+TEST_F(ResolveSettingsTest, RunsOverAFlippedValueKeepTheErrorAndAFailureKeepsTheSize) {
+  TSyncJob& job = Load("FileSizeFormula=[GetIniValue(%TempDir%app.ini,App,Size,0)]\r\n");
+  const auto writeSize = [&](const std::string& size) {
+    FTree->FFolder.WriteFile("app.ini", "[App]\r\nSize=" + size + "\r\n");
+  };
+  struct TStep {
+    const char* Size;
+    bool Result;
+    bool Error;
+    std::int32_t FileSize;
+  } const steps[] = {
+      {"1234", true, false, 1234},
+      {"abc", false, true, 1234},  // the failing run leaves the size of the last good one
+      {"99", true, true, 99},      // a good run overwrites the size but never clears the error
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Size);
+    writeSize(step.Size);
+    EXPECT_EQ(job.ResolveSettings(), step.Result);
+    EXPECT_EQ(job.Error(), step.Error);
+    EXPECT_EQ(job.FileSize(), step.FileSize);
+  }
+}
+
 TEST_F(ResolveSettingsTest, ExistVariableValue) {
   const std::pair<const char*, const char*> cases[] = {
       {"[Exists(x)]", ""},

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 #include "engine/TSyncParser.h"
@@ -40,6 +42,28 @@ protected:
   void Restart() {
     FEvents.clear();
     FLinesBefore = LogLines().size();
+  }
+
+  // One job with two files: the given bytes as its first, then a good signed program. Both are
+  // transferred; the first one's update file is returned, ready for the execute phase.
+  TSyncUpdateFile* TransferFirstFileThenAGoodOne(const std::string& key, const std::string& bytes) {
+    FServer.Serve("/updates/" + key + ".sh", bytes);
+    ServeSignedProgram("good.sh");
+    StartSession(Configuration("", "[JOB_A]\r\nName=Alpha\r\nRefreshVersion=refreshed\r\n" +
+                                       UpdateFileLine(key, key + ".sh", "1") +
+                                       UpdateFileLine("good", "good.sh", "2")));
+    SelectAll();
+    FSession->JobsTransfer();
+    TSyncUpdateFile* first = Job("JOB_A")->GetUpdateFile(0);
+    Restart();
+    return first;
+  }
+
+  // After a failed first file: the good file after it still ran, and only it refreshed.
+  void ExpectTheNextFileRanAfterTheFailure() const {
+    EXPECT_TRUE(PathExists(Marker("good")));
+    EXPECT_EQ(CountLogged("RefreshVersion: refreshed"), 1);
+    EXPECT_LT(LogIndexOf("Execution FAILED!"), LogIndexOf("RefreshVersion: refreshed"));
   }
 };
 
@@ -106,7 +130,15 @@ TEST_F(Phases, ValidationGatesDependentsOnTheirParentAndListsEachJob) {
           "[JOB_D]\r\nName=Delta\r\nExistFormula=1\r\nUPDATEFILE=d,d.sh,\r\nDEPENDENT=JOB_E\r\n"
           "FileSizeFormula=0x400\r\n"
           "[JOB_E]\r\nName=Epsilon with a name longer than thirty\r\nExistFormula=%Installed%\r\n"
-          "UPDATEFILE=e,e.sh,\r\nFileSizeFormula=oops\r\n"));
+          "UPDATEFILE=e,e.sh,\r\nFileSizeFormula=oops\r\n"
+          // Installed and superseded: its dependent is removed.
+          "[JOB_F]\r\nName=Phi\r\nExistFormula=1\r\nExpiredFormula=1\r\nUPDATEFILE=f,f.sh,\r\n"
+          "DEPENDENT=JOB_G\r\n"
+          "[JOB_G]\r\nName=Gamma prime\r\nExistFormula=1\r\nUPDATEFILE=g,g.sh,\r\n"
+          // Installed and current, but its size fails: its dependent is removed.
+          "[JOB_H]\r\nName=Eta\r\nExistFormula=1\r\nFileSizeFormula=oops\r\n"
+          "UPDATEFILE=h,h.sh,\r\nDEPENDENT=JOB_I\r\n"
+          "[JOB_I]\r\nName=Iota\r\nExistFormula=1\r\nUPDATEFILE=i,i.sh,\r\n"));
   Restart();
   FSession->JobsValidate();
 
@@ -120,6 +152,12 @@ TEST_F(Phases, ValidationGatesDependentsOnTheirParentAndListsEachJob) {
                               "9  0/0 JOB_D",
                               "8 Validating... 0/0 JOB_E",
                               "9  0/0 JOB_E",
+                              "8 Validating... 0/0 JOB_F",
+                              "9  0/0 JOB_F",
+                              "9 Removing... 0/0 JOB_G",
+                              "8 Validating... 0/0 JOB_H",
+                              "9  0/0 JOB_H",
+                              "9 Removing... 0/0 JOB_I",
                               "10 Validation Complete. 0/0 ",
                           }));
   // The listing comes as one block of lines without time stamps, after every job was validated.
@@ -129,19 +167,23 @@ TEST_F(Phases, ValidationGatesDependentsOnTheirParentAndListsEachJob) {
       ListingLine("* * ", "JOB_A", "Alpha", "1"),
       ListingLine("*   ", "JOB_D", "Delta", ""),
       ListingLine("   *", "JOB_E", "Epsilon with a name longer than thirty", "1.0"),
+      ListingLine("**  ", "JOB_F", "Phi", ""),
+      ListingLine("*  *", "JOB_H", "Eta", ""),
       "<<< JobsValidate End\r\n",
   };
+  const std::size_t tail = expected.size() - 1;
   ASSERT_GE(messages.size(), expected.size());
   EXPECT_EQ(messages.front(), expected.front());
-  EXPECT_EQ(std::vector<std::string>(messages.end() - 4, messages.end()),
+  EXPECT_EQ(std::vector<std::string>(messages.end() - tail, messages.end()),
             std::vector<std::string>(expected.begin() + 1, expected.end()));
   // The session's own line, spelt out, so that the helper above cannot hide a wrong format.
-  EXPECT_EQ(messages[messages.size() - 4].substr(0, 39),
+  EXPECT_EQ(messages[messages.size() - tail].substr(0, 39),
             "Exist[*] Expired[ ] Stale[*] Error[ ] J");
   EXPECT_TRUE(Job("JOB_A")->Stale());
   EXPECT_FALSE(Job("JOB_B")->Exist());  // removed jobs keep their flags
   EXPECT_EQ(Job("JOB_D")->FileSize(), 1024);
   EXPECT_TRUE(Job("JOB_E")->Error());
+  EXPECT_TRUE(Job("JOB_H")->Error());
 }
 
 TEST_F(Phases, FormulaErrorOutsideTheGuardsEndsThePhase) {
@@ -435,6 +477,44 @@ TEST_F(Phases, ExecutionStartsTheVerifiedProgramAndRefreshesTheVersion) {
   EXPECT_EQ(CountLogged("Execution FAILED!"), 0);
 }
 
+TEST_F(Phases, ExecutionPassesOverFilesThatWereNotTransferred) {
+  ServeSignedProgram("a.sh");
+  StartSession(Configuration("", "[JOB_A]\r\nName=Alpha\r\nRefreshVersion=refreshed\r\n" +
+                                     UpdateFileLine("a", "a.sh")));
+  SelectAll();
+  Restart();
+  FSession->JobsExecute();
+  EXPECT_EQ(EventTexts(), (std::vector<std::string>{"14 Update Begin... 0/0 ",
+                                                    "15 Update Complete -1/1 JOB_A",
+                                                    "16 Update Complete. 0/0 "}));
+  EXPECT_EQ(NewLogMessages(),
+            (std::vector<std::string>{">>> JobsExecute Begin", "<<< JobsExecute End\r\n"}));
+  EXPECT_FALSE(Job("JOB_A")->Error());
+  EXPECT_FALSE(Job("JOB_A")->GetUpdateFile(0)->Executed());
+}
+
+TEST_F(Phases, AVerifiedFileThatCannotBeStartedFailsTheJob) {
+  // Validly signed, but without an interpreter line the system cannot start it.
+  const std::string plain = Signing().PathOf("signed-plain");
+  Signing().WriteSignedFile(plain, "exit 0\n", TTestSigner::Valid);
+  TSyncUpdateFile* file = TransferFirstFileThenAGoodOne("plain", ReadTestFile(plain));
+  ASSERT_TRUE(file->Transferred());
+  // An empty PATH leaves the shell's fallback no opener, so the file is refused there too.
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const std::string noPrograms = FFolder / "no-programs";
+  std::filesystem::create_directory(noPrograms);
+  setenv("PATH", noPrograms.c_str(), 1);
+  FSession->JobsExecute();
+  setenv("PATH", oldPath.c_str(), 1);
+
+  EXPECT_EQ(CountLogged("Execution FAILED!"), 1);
+  for (const std::string& line : NewLogMessages()) EXPECT_FALSE(line.starts_with("###")) << line;
+  EXPECT_TRUE(Job("JOB_A")->Error());
+  EXPECT_FALSE(file->Executed());
+  EXPECT_TRUE(IsExecutable(file->GetLocalPath()));  // it was verified and made executable
+  ExpectTheNextFileRanAfterTheFailure();
+}
+
 TEST_F(Phases, UnselectedJobsAreNeitherTransferredNorExecuted) {
   ServeSignedProgram("a.sh");
   StartSession(Configuration("", "[JOB_A]\r\nName=Alpha\r\n" + UpdateFileLine("a", "a.sh")));
@@ -463,16 +543,8 @@ class UntrustedFiles : public Phases, public testing::WithParamInterface<TBadFil
 
 // Nothing that fails the check is made executable or started; the job's next file still runs.
 TEST_P(UntrustedFiles, AreNeverStarted) {
-  FServer.Serve("/updates/bad.sh", GetParam().Make(Signing()));
-  ServeSignedProgram("good.sh");
-  StartSession(Configuration("", "[JOB_A]\r\nName=Alpha\r\nRefreshVersion=refreshed\r\n" +
-                                     UpdateFileLine("bad", "bad.sh", "1") +
-                                     UpdateFileLine("good", "good.sh", "2")));
-  SelectAll();
-  FSession->JobsTransfer();
-  TSyncUpdateFile* bad = Job("JOB_A")->GetUpdateFile(0);
+  TSyncUpdateFile* bad = TransferFirstFileThenAGoodOne("bad", GetParam().Make(Signing()));
   ASSERT_TRUE(bad->Transferred());
-  Restart();
   FSession->JobsExecute();
 
   EXPECT_EQ(CountLogged("### Signature not verified: " + TrustResultText(GetParam().Code)), 1);
@@ -481,12 +553,7 @@ TEST_P(UntrustedFiles, AreNeverStarted) {
   EXPECT_FALSE(bad->Executed());
   EXPECT_FALSE(PathExists(Marker("bad")));
   EXPECT_FALSE(IsExecutable(bad->GetLocalPath()));
-  // The failed file gives no RefreshVersion line; the good one that follows does.
-  EXPECT_TRUE(PathExists(Marker("good")));
-  EXPECT_EQ(CountLogged("RefreshVersion: refreshed"), 1);
-  const int failed = LogIndexOf("Execution FAILED!");
-  const int refreshed = LogIndexOf("RefreshVersion: refreshed");
-  EXPECT_LT(failed, refreshed);
+  ExpectTheNextFileRanAfterTheFailure();
   EXPECT_EQ(EventTexts()[1], "15 Updating 1/2 JOB_A");
   EXPECT_EQ(EventTexts()[2], "15 Updating 2/2 JOB_A");
 }

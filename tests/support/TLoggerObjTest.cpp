@@ -29,6 +29,7 @@ protected:
   void TearDown() override {
     unsetenv("PRAVEX_WINDIR");
     SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::None);
+    SetNetworkIdentityQueryHookForTesting({});
   }
 
   static std::vector<std::string> Lines(const TLoggerObj& logger) {
@@ -95,15 +96,20 @@ TEST_F(TLoggerObjTest, FirstLogWritesMachineInfoBlock) {
   }
 }
 
-TEST_F(TLoggerObjTest, NetworkQueryBalancesComInitialisation) {
+TEST_F(TLoggerObjTest, NetworkQueryRunsInsideOneMoreInitialisationAndBalancesIt) {
   for (bool alreadyInitialized : {false, true}) {
+    SCOPED_TRACE(alreadyInitialized);
     if (alreadyInitialized) {
       ASSERT_EQ(CoInitialize(), S_OK);
     }
     int before = ComInitializationCount();
+    std::vector<int> duringQuery;
+    SetNetworkIdentityQueryHookForTesting([&] { duringQuery.push_back(ComInitializationCount()); });
     TLoggerObj logger;
     logger.SetFileName("");
     logger.Log("x");
+    SetNetworkIdentityQueryHookForTesting({});
+    EXPECT_EQ(duringQuery, std::vector<int>{before + 1});
     EXPECT_EQ(ComInitializationCount(), before);
     if (alreadyInitialized) CoUninitialize();
   }

@@ -1,12 +1,18 @@
 // This file tests the registry functions and the store file they keep.
 #include "platform/profile/Registry.h"
+#include "platform/profile/RegistrySession.h"
 #include "platform/profile/RegistryStore.h"
+#include "platform/profile/RegistryStoreFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <cstring>
 
 #include "tests/fixtures/TemporaryFolder.h"
@@ -293,6 +299,181 @@ TEST_F(RegistryFixture, ABrokenStoreFileIsReportedNotReplaced) {
                            nullptr, &key, nullptr),
             ERROR_BADDB);
   EXPECT_EQ(StoreText(), "garbage\n");
+}
+
+// Another process that holds the store's lock until it is let go.
+class TLockHolder {
+public:
+  explicit TLockHolder(const std::string& store) {
+    int ready[2];
+    int release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    FChild = fork();
+    if (FChild == 0) {
+      close(ready[0]);
+      close(release[1]);
+      const int lock = open((store + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+      if (lock < 0 || flock(lock, LOCK_EX) != 0) _exit(1);
+      if (write(ready[1], "x", 1) != 1) _exit(2);
+      char ignored;
+      while (read(release[0], &ignored, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    FRelease = release[1];
+    char signal = 0;
+    FHolding = read(ready[0], &signal, 1) == 1;
+    close(ready[0]);
+  }
+  ~TLockHolder() { Release(); }
+  bool Holding() const { return FHolding; }
+  void Release() {
+    if (FRelease >= 0) close(FRelease);
+    FRelease = -1;
+    if (FChild > 0) waitpid(FChild, nullptr, 0);
+    FChild = -1;
+  }
+
+private:
+  pid_t FChild = -1;
+  int FRelease = -1;
+  bool FHolding = false;
+};
+
+double SecondsOf(const std::function<void()>& call) {
+  const auto started = std::chrono::steady_clock::now();
+  call();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+TEST_F(RegistryFixture, AChangeGivesUpOnALockAnotherProcessHolds) {
+  RegCloseKey(Create("SOFTWARE\\Present"));
+  TLockHolder holder(FStore);
+  ASSERT_TRUE(holder.Holding());
+  const double bound = std::chrono::duration<double>(RegistryLockWait).count();
+
+  HKEY key = nullptr;
+  LONG result = ERROR_SUCCESS;
+  const double waited = SecondsOf([&] {
+    result = RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Missing", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  });
+  EXPECT_EQ(result, ERROR_LOCK_VIOLATION);
+  EXPECT_GE(waited, bound - 0.1);
+  EXPECT_LT(waited, bound + 3);
+  RegistrySession session;
+  EXPECT_EQ(session.Begin(), ERROR_LOCK_VIOLATION);
+
+  // Reading needs no lock.
+  key = Create("SOFTWARE\\Present");
+  ASSERT_NE(key, nullptr);
+  RegCloseKey(key);
+
+  holder.Release();
+  DWORD disposition = 0;
+  key = Create("SOFTWARE\\Missing", &disposition);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  RegCloseKey(key);
+  EXPECT_NE(StoreText().find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Missing]"), std::string::npos);
+}
+
+// The calls a registration makes, with or without a session around them.
+void RegisterSample() {
+  for (const char* path : {"SOFTWARE\\Sample", "SOFTWARE\\Sample\\Sub", "SOFTWARE\\Other"}) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                             &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                            static_cast<DWORD>(std::strlen(path) + 1)),
+              ERROR_SUCCESS);
+    const DWORD number = 7;
+    ASSERT_EQ(RegSetValueEx(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  ASSERT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other"), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryFixture, ASessionWritesTheStoreOnceAsTheCallsWouldHave) {
+  FFolder.WriteFile("registry.reg", "Windows Registry Editor Version 5.00\n\n"
+                                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kept]\n\"V\"=\"1\"\n");
+  const std::string before = StoreText();
+  RegisterSample();
+  const std::string withoutSession = StoreText();
+
+  FFolder.WriteFile("registry.reg", before);
+  RegistrySession session;
+  ASSERT_EQ(session.Begin(), ERROR_SUCCESS);
+  RegisterSample();
+  EXPECT_EQ(StoreText(), before);  // nothing written yet
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Sample\\Sub", 0, KEY_READ, &key),
+            ERROR_SUCCESS);  // the session's calls see its changes
+  RegCloseKey(key);
+  EXPECT_EQ(session.End(), ERROR_SUCCESS);
+  EXPECT_EQ(StoreText(), withoutSession);
+
+  // Again on the store as written: the same text.
+  ASSERT_EQ(session.Begin(), ERROR_SUCCESS);
+  RegisterSample();
+  EXPECT_EQ(session.End(), ERROR_SUCCESS);
+  EXPECT_EQ(StoreText(), withoutSession);
+}
+
+TEST_F(RegistryFixture, ASessionOnAStoreThatCannotBeWrittenDoesNotBegin) {
+  const std::string blocker = FFolder.WriteFile("plain-file", "x");
+  setenv("PRAVEX_REGISTRY", (blocker + "/registry.reg").c_str(), 1);
+  RegistrySession session;
+  EXPECT_EQ(session.Begin(), ERROR_ACCESS_DENIED);
+  setenv("PRAVEX_REGISTRY", FStore.c_str(), 1);
+  FFolder.WriteFile("registry.reg", "garbage\n");
+  EXPECT_EQ(session.Begin(), ERROR_BADDB);
+  EXPECT_EQ(StoreText(), "garbage\n");
+}
+
+// A store text as the store writes it is indexed, any other is read whole; both readings must
+// hold the same keys and write the same text, also after lookups and changes.
+TEST(RegistryStore, AWrittenTextReadsAsTheFullReaderReadsIt) {
+  RegistryStore source;
+  ASSERT_TRUE(source.Parse(
+      "Windows Registry Editor Version 5.00\n"
+      "[HKEY_CLASSES_ROOT\\CLSID\\{A}\\InprocServer32]\n@=\"lib.so\"\n\"ThreadingModel\"=\"Apartment\"\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\App]\n\"Text\"=\"a \\\"b\\\" \\\\c\"\n\"N\"=dword:0000002a\n"
+      "\"Bin\"=hex:01,02\n\"Empty\"=hex:\n\"Path\"=hex(2):25,00,41,00,00,00\n"
+      "\"Lines\"=hex(1):61,00,0a,00,00,00\n\"Short\"=hex(4):01,02\n\"Q\"=hex(b):01,00\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\App-2]\n[HKEY_LOCAL_MACHINE\\Software\\App\\Sub]\n"));
+  const std::string written = source.Serialize();
+  RegistryStore indexed;
+  RegistryStore full;
+  ASSERT_TRUE(indexed.Parse(written));
+  ASSERT_TRUE(full.Parse(written + "; read whole\n"));
+  EXPECT_EQ(indexed.Serialize(), written);
+  EXPECT_EQ(full.Serialize(), written);
+
+  for (RegistryStore* store : {&indexed, &full}) {
+    EXPECT_EQ(store->SubkeyNames("HKEY_LOCAL_MACHINE\\SOFTWARE"),
+              (std::vector<std::string>{"App", "App-2"}));
+    EXPECT_EQ(store->SubkeyNames("HKEY_LOCAL_MACHINE\\SOFTWARE\\APP"),
+              (std::vector<std::string>{"Sub"}));
+    RegistryKey* app = store->Find("hkey_local_machine\\software\\app");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->Path, "HKEY_LOCAL_MACHINE\\Software\\App");
+    EXPECT_EQ(app->FindValue("lines")->Data, std::string("a\n\0", 3));
+    app->Values.push_back(RegistryValue{"Added", 1, std::string("x\0", 2)});
+    bool created = false;
+    ASSERT_NE(store->Create("HKEY_LOCAL_MACHINE\\SOFTWARE\\App\\Sub\\New", created), nullptr);
+    EXPECT_TRUE(created);
+    EXPECT_FALSE(store->Delete("HKEY_LOCAL_MACHINE\\Software\\App\\Sub"));
+    EXPECT_TRUE(store->Delete("HKEY_LOCAL_MACHINE\\Software\\App-2"));
+    EXPECT_FALSE(store->Delete("HKEY_LOCAL_MACHINE\\Software\\App-2"));
+    EXPECT_TRUE(store->HasSubkeys("HKEY_CLASSES_ROOT\\CLSID"));
+  }
+  EXPECT_EQ(indexed.Serialize(), full.Serialize());
+  EXPECT_NE(indexed.Serialize().find("[HKEY_LOCAL_MACHINE\\Software\\App\\Sub\\New]\n\n"),
+            std::string::npos);
 }
 
 }  // namespace
