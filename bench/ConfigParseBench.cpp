@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/PairedRounds.h"
-#include "engine/TMemIniFile.h"
-#include "platform/TempPath.h"
+#include "platform/files/TempPath.h"
+#include "rtl/TMemIniFile.h"
 
 namespace {
 

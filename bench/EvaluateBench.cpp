@@ -8,8 +8,8 @@
 
 #include "bench/PairedRounds.h"
 #include "engine/TSyncParser.h"
-#include "platform/PrivateProfile.h"
-#include "platform/TempPath.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/files/TempPath.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/TempPath.h"
+#include "platform/files/TempPath.h"
 #include "support/QNL_LoggerObj.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "bench/BenchProcess.h"
 #include "bench/PairedRounds.h"
-#include "platform/RegistryStore.h"
+#include "platform/profile/RegistryStore.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "bench/NginxServer.h"
 #include "bench/PairedRounds.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/MessagePump.h"
+#include "platform/system/MessagePump.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
 namespace {

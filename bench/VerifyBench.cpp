@@ -14,8 +14,8 @@
 
 #include "bench/BenchProcess.h"
 #include "bench/PairedRounds.h"
-#include "platform/AppendedSignature.h"
-#include "platform/TrustVerifier.h"
+#include "platform/trust/AppendedSignature.h"
+#include "platform/trust/TrustVerifier.h"
 #include "tests/fixtures/SigningFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 # pravex_embed_version(target [DESCRIPTION text] [VERSION version]): gives an executable or shared
 # library a version block built from the project version (or the one given), in its ELF section
-# .pravex.version, where the version-resource functions of platform/VersionResource.h read it.
+# .pravex.version, where the version-resource functions of platform/version/VersionResource.h read it.
 include_guard(GLOBAL)
 
 function(pravex_embed_version target)

@@ -3,8 +3,8 @@
 
 #include "control/Pravex.h"
 #include "platform/ui/TApplication.h"
-#include "platform/ModuleFileName.h"
-#include "platform/RegistrySession.h"
+#include "platform/profile/RegistrySession.h"
+#include "platform/version/ModuleFileName.h"
 
 #define PRAVEX_EXPORT extern "C" [[gnu::visibility("default")]]
 

@@ -11,13 +11,11 @@
 #include "control/FitToContents.h"
 #include "control/PravexArtwork.h"
 #include "control/PravexSettings.h"
-#include "platform/Hyperlink.h"
-#include "platform/ModuleFileName.h"
+#include "platform/process/Hyperlink.h"
+#include "platform/version/ModuleFileName.h"
 #include "platform/ui/UiQt.h"
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
-
-#include <QTimer>
 
 bool TransferActive = false;
 
@@ -535,11 +533,9 @@ void TPravex::ReleaseRetiredSession() {
   // Freed from the event loop, outside every call of ours, so that an error of its shutdown
   // reaches Application's handler like any other.
   TSyncSession* session = FRetiredSession.release();
-  QTimer::singleShot(0, [session] {
-    Application->Guard(nullptr, [session] {
-      const std::unique_ptr<TSyncSession> owned(session);
-      owned->Destroy();
-    });
+  Application->DeferredInvoke([session] {
+    const std::unique_ptr<TSyncSession> owned(session);
+    owned->Destroy();
   });
 }
 

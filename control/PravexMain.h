@@ -253,8 +253,3 @@ private:
   bool FListHeld = false;
   std::chrono::steady_clock::time_point FListShownAt{};
 };
-
-// The gesture setting's text form ("Ctrl+Shift+Right"): modifier names Shift, Alt, Ctrl and one
-// button name Left, Right, Middle, joined by "+", in any order and letter case. Returns false
-// for any other text.
-bool ParseMenuGesture(const std::string& text, TShiftState& gesture);

@@ -5,16 +5,7 @@
 #include <cstdlib>
 
 #include "control/PravexMain.h"
-
-namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-}  // namespace
+#include "rtl/AsciiCase.h"
 
 std::string MakerWebAddress() {
   const char* value = std::getenv("PRAVEX_MAKER_URL");
@@ -33,7 +24,7 @@ bool ParseMenuGesture(const std::string& text, TShiftState& gesture) {
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t plus = std::min(text.find('+', start), text.size());
-    const std::string word = Upper(text.substr(start, plus - start));
+    const std::string word = AsciiUpperCase(text.substr(start, plus - start));
     start = plus + 1;
     if (word == "SHIFT") {
       parsed.Include(ssShift);

@@ -12,3 +12,8 @@ std::string MakerWebAddress();
 // The press on the product logo that opens the hidden menu: the setting PRAVEX_MENU_GESTURE when
 // it parses, otherwise Ctrl + Shift + the right mouse button.
 TShiftState DefaultMenuGesture();
+
+// The gesture setting's text form ("Ctrl+Shift+Right"): modifier names Shift, Alt, Ctrl and one
+// button name Left, Right, Middle, joined by "+", in any order and letter case. Returns false
+// for any other text.
+bool ParseMenuGesture(const std::string& text, TShiftState& gesture);

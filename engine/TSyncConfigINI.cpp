@@ -2,17 +2,12 @@
 // The job sections are loaded in TSyncConfigINIJobs.cpp.
 #include "engine/TSyncConfigINI.h"
 
-#include <cerrno>
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "engine/StrToInt.h"
 #include "engine/TSyncParser.h"
-#include "platform/AsciiCase.h"
-#include "platform/TempPath.h"
-#include "support/Exception.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/TempPath.h"
+#include "rtl/AsciiCase.h"
+#include "rtl/Exception.h"
+#include "rtl/StrToInt.h"
 #include "support/QNL_General.h"
 
 namespace {
@@ -22,16 +17,6 @@ constexpr const char* VariablesSection = "VARIABLES";
 constexpr std::int32_t DefaultRetries = 2;
 constexpr const char* DefaultVersionFile = "http://%FTPrsHost%/%FTPrsPath%/Support/QNLVersions.txt";
 constexpr const char* DefaultLogServer = "http://%FTPrsHost%/%FTPrsPath%/Support/LogServer.asp";
-
-// Renames without ever replacing an existing file. Where the file system cannot refuse the
-// replacement itself, a hard link to the new name followed by removing the old one does the same.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());
-  return true;
-}
 
 // Only a file that the session fetched may be renamed: a "QNL" file right inside the private
 // temporary folder. Any other name (a user's document, the session's own log) is left alone.
@@ -103,5 +88,5 @@ std::string TSyncConfigINI::GetCompanyLogo() {
   const std::string logo = Evaluate(FCompanyLogo);
   if (!IsDownloadedTempFile(logo)) return std::string();
   const std::string bitmap = ChangeFileExtToBmp(logo);
-  return RenameNoReplace(logo, bitmap) ? bitmap : std::string();
+  return RenameFileNoReplace(logo, bitmap) ? bitmap : std::string();
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "engine/TMemIniFile.h"
-#include "support/TStringList.h"
+#include "rtl/TMemIniFile.h"
+#include "rtl/TStringList.h"
 
 class TSyncParser;
 class TSyncJob;

@@ -5,8 +5,8 @@
 #include "engine/TSyncConfigINI.h"
 #include "engine/TSyncJob.h"
 #include "engine/TSyncSessionText.h"
-#include "platform/CaseFold.h"
-#include "support/Exception.h"
+#include "rtl/CaseFold.h"
+#include "rtl/Exception.h"
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
 

@@ -3,11 +3,11 @@
 
 #include <exception>
 
-#include "engine/CommaText.h"
-#include "engine/StrToInt.h"
+#include "rtl/CommaText.h"
+#include "rtl/StrToInt.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncUpdateFile.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "support/TStringList.h"
+#include "rtl/TStringList.h"
 
 class TSyncConfigINI;
 class TSyncParser;

@@ -10,9 +10,9 @@
 #include <unordered_map>
 
 #include "engine/TSyncParserBound.h"
-#include "platform/AsciiCase.h"
-#include "platform/LocaleDateTime.h"
-#include "support/Exception.h"
+#include "rtl/AsciiCase.h"
+#include "platform/system/LocaleDateTime.h"
+#include "rtl/Exception.h"
 #include "support/QNL_LoggerObj.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TStringList.h"
+#include "rtl/TStringList.h"
 
 class TSyncTransferHTTP;
 

@@ -1,20 +1,19 @@
 // This file implements TSyncParser::RunRoutine and the eight formula routines.
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <string_view>
 
-#include "engine/CommaText.h"
 #include "engine/NoTempFileText.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncParserBound.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/AsciiCase.h"
-#include "platform/PrivateProfile.h"
-#include "platform/Registry.h"
-#include "platform/RegularFile.h"
-#include "support/Exception.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/RegularFile.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/profile/Registry.h"
+#include "rtl/AsciiCase.h"
+#include "rtl/CommaText.h"
+#include "rtl/Exception.h"
 #include "support/QNL_General.h"
 
 namespace {
@@ -54,16 +53,6 @@ const std::string& Argument(const std::vector<std::string>& arguments, std::size
   if (index >= arguments.size())
     throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   return arguments[index];
-}
-
-bool FileExists(const std::string& path) {
-  struct stat status{};
-  return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-}
-
-bool DirectoryExists(const std::string& path) {
-  struct stat status{};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // Byte by byte as unsigned codes; a proper beginning is the smaller.

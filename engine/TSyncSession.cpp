@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <exception>
 
-#include "engine/TMemIniFile.h"
+#include "rtl/TMemIniFile.h"
 #include "engine/TSyncConfigINI.h"
 #include "engine/TSyncJob.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncSessionText.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/TempPath.h"
-#include "support/Exception.h"
+#include "platform/files/TempPath.h"
+#include "rtl/Exception.h"
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
 

@@ -9,7 +9,7 @@
 #include "engine/TSessionStatus.h"
 #include "engine/TSyncStatusEvent.h"
 #include "engine/TSyncStatusKind.h"
-#include "support/TStringList.h"
+#include "rtl/TStringList.h"
 
 class TSyncConfigINI;
 class TSyncJob;

@@ -9,8 +9,8 @@
 #include "engine/TSyncSession.h"
 #include "engine/TSyncTransferHTTP.h"
 #include "engine/TSyncUpdateFile.h"
-#include "platform/ExecutableMode.h"
-#include "platform/TrustVerifier.h"
+#include "platform/files/ExecutableMode.h"
+#include "platform/trust/TrustVerifier.h"
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
 

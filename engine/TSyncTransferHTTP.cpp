@@ -1,20 +1,18 @@
 // This file implements TSyncTransferHTTP.
 #include "engine/TSyncTransferHTTP.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
 #include "engine/LogEnvelope.h"
-#include "engine/StrToInt.h"
-#include "platform/MessagePump.h"
-#include "platform/XmlHttpRequest.h"
-#include "support/Exception.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/RegularFile.h"
+#include "platform/net/XmlHttpRequest.h"
+#include "platform/system/MessagePump.h"
+#include "rtl/Exception.h"
+#include "rtl/StrToInt.h"
 #include "support/QNL_LoggerObj.h"
 
 namespace {
@@ -41,35 +39,21 @@ std::string ExtractFileName(const std::string& fileName) {
   return delimiter == std::string::npos ? fileName : fileName.substr(delimiter + 1);
 }
 
-bool DirectoryExists(const std::string& folder) {
-  struct stat status {};
-  return !folder.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool FileExists(const std::string& fileName) {
-  struct stat status {};
-  return !fileName.empty() && stat(fileName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-}
-
-// The file's bytes, whole. Throws the file errors of the system's stream class.
+// The file's bytes, whole. Throws the file errors of the system's stream class; anything but a
+// regular file cannot be opened, since a pipe or a device could hold the upload for ever.
 std::string ReadWholeFile(const std::string& fileName) {
-  int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    throw Exception("Cannot open file \"" + fileName + "\". " + std::strerror(errno), "EFOpenError");
   std::string contents;
-  char buffer[64 * 1024];
-  for (;;) {
-    ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      close(fd);
+  int error = 0;
+  switch (ReadRegularFile(fileName, contents, error)) {
+    case RegularFileRead::Done:
+      return contents;
+    case RegularFileRead::CannotRead:
       throw Exception("Stream read error", "EReadError");
-    }
-    if (count == 0) break;
-    contents.append(buffer, static_cast<std::size_t>(count));
+    case RegularFileRead::CannotOpen:
+    case RegularFileRead::NotRegular:
+      break;
   }
-  close(fd);
-  return contents;
+  throw Exception("Cannot open file \"" + fileName + "\". " + std::strerror(error), "EFOpenError");
 }
 
 }  // namespace
@@ -136,7 +120,7 @@ void TSyncTransferHTTP::DownloadAttempt(std::optional<std::string>& folder) {
     }
   }
 
-  if (!DirectoryExists(*folder) && mkdir(folder->c_str(), 0777) != 0)
+  if (!DirectoryExists(*folder) && !CreateDirectory(*folder))
     throw Exception("Couldn't create directory: " + *folder);
 
   std::string url = "http://" + FHost + "/" + FPath + "/" + FSource;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/TSyncStatusKind.h"
-#include "platform/UrlDownload.h"
+#include "platform/net/UrlDownload.h"
 
 class XmlHttpRequest;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/TStringList.h"
+#include "rtl/TStringList.h"
 
 class TSyncParser;
 class TSyncSession;

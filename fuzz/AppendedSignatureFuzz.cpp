@@ -1,9 +1,9 @@
 // This file holds the fuzz target of the appended-signature check: any bytes as a downloaded file.
 // The check must never crash, and must never accept a file that an independent check (the CMS
 // interface of OpenSSL, over the same trusted authority) does not find validly signed.
-#include "platform/AppendedSignature.h"
-#include "platform/OpenSslHandles.h"
-#include "platform/TrustVerifier.h"
+#include "platform/trust/AppendedSignature.h"
+#include "platform/trust/OpenSslHandles.h"
+#include "platform/trust/TrustVerifier.h"
 
 #include <openssl/cms.h>
 #include <openssl/err.h>

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/TSyncParser.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/RegistryStore.h"
+#include "platform/profile/RegistryStore.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/TempPath.h"
-#include "platform/VersionResource.h"
+#include "platform/files/TempPath.h"
+#include "platform/version/VersionResource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One scratch file per process, removed when the fuzzer exits.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/com/HRESULT.h"
+#include "rtl/HRESULT.h"
 
 // Prints the line on standard output at once.
 void Print(const std::string& line);

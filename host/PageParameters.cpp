@@ -4,18 +4,10 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/Utf16.h"
+#include "rtl/AsciiCase.h"
+#include "rtl/Utf16.h"
 
 namespace {
-
-bool SameText(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (std::size_t i = 0; i < left.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(left[i])) !=
-        std::tolower(static_cast<unsigned char>(right[i])))
-      return false;
-  return true;
-}
 
 std::string DecodeReferences(std::string_view text) {
   std::string decoded;
@@ -47,7 +39,7 @@ std::string DecodeReferences(std::string_view text) {
       for (char c : digits) {
         const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
                           : hex && std::isxdigit(static_cast<unsigned char>(c))
-                              ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                              ? AsciiLower(c) - 'a' + 10
                               : -1;
         if (digit < 0 || code > 0x10FFFF) {
           valid = false;
@@ -85,7 +77,7 @@ TTag ReadTag(std::string_view html, std::size_t& position) {
   };
   while (i < html.size() && !std::isspace(static_cast<unsigned char>(html[i])) && html[i] != '>' &&
          !(html[i] == '/' && !tag.Name.empty()))
-    tag.Name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[i++])));
+    tag.Name += AsciiLower(html[i++]);
   while (i < html.size()) {
     skipBlanks();
     if (i >= html.size() || html[i] == '>') break;
@@ -123,7 +115,7 @@ TTag ReadTag(std::string_view html, std::size_t& position) {
 
 const std::string* Attribute(const TTag& tag, std::string_view name) {
   for (const auto& attribute : tag.Attributes)
-    if (SameText(attribute.Name, name)) return &attribute.Value;
+    if (SameTextAscii(attribute.Name, name)) return &attribute.Value;
   return nullptr;
 }
 
@@ -138,8 +130,8 @@ bool IsOurObject(const TTag& tag, std::string_view clsid) {
   std::string_view text = *classId;
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  if (text.size() < 6 || !SameText(text.substr(0, 6), "clsid:")) return false;
-  return SameText(StripBraces(text.substr(6)), StripBraces(clsid));
+  if (text.size() < 6 || !SameTextAscii(text.substr(0, 6), "clsid:")) return false;
+  return SameTextAscii(StripBraces(text.substr(6)), StripBraces(clsid));
 }
 
 }  // namespace

@@ -8,9 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +19,8 @@
 #include "host/HostWindow.h"
 #include "host/HostedControl.h"
 #include "host/PageParameters.h"
-#include "platform/ModuleFileName.h"
+#include "platform/files/RegularFile.h"
+#include "platform/version/ModuleFileName.h"
 
 namespace {
 
@@ -66,21 +65,13 @@ int RunRegistration(void* library, bool unregister) {
   return code == S_OK ? 0 : 1;
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  text = content.str();
-  return true;
-}
-
 // The page's <object> parameters, then the --param values; false, with the reason printed, when
 // the page cannot be read or does not host the control.
 bool ReadPageParameters(const THostOptions& options, std::vector<TPageParameter>& parameters) {
   if (!options.Page.empty()) {
     std::string html;
-    if (!ReadFile(options.Page, html)) {
+    int error = 0;
+    if (ReadRegularFile(options.Page, html, error) != RegularFileRead::Done) {
       PrintError("cannot read the page " + options.Page);
       return false;
     }

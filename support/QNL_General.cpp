@@ -1,15 +1,15 @@
 // This file implements the maker's general routines.
 #include "support/QNL_General.h"
 
-#include "platform/MessagePump.h"
-#include "platform/NetworkIdentity.h"
-#include "platform/Process.h"
-#include "platform/FileMask.h"
-#include "platform/ShellOpen.h"
-#include "platform/TempFileName.h"
-#include "platform/TempPath.h"
-#include "platform/UrlDownload.h"
-#include "platform/VersionResource.h"
+#include "platform/system/MessagePump.h"
+#include "platform/system/NetworkIdentity.h"
+#include "platform/process/Process.h"
+#include "platform/files/FileMask.h"
+#include "platform/process/ShellOpen.h"
+#include "platform/files/TempFileName.h"
+#include "platform/files/TempPath.h"
+#include "platform/net/UrlDownload.h"
+#include "platform/version/VersionResource.h"
 
 #include <vector>
 

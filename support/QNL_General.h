@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "support/TStringList.h"
+#include "rtl/TStringList.h"
 
 // The routines report failure only through their results and never log.
 

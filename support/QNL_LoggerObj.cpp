@@ -3,13 +3,14 @@
 
 #include <ctime>
 
-#include "platform/LocaleDateTime.h"
-#include "platform/ModuleFileName.h"
-#include "platform/NetworkIdentity.h"
-#include "platform/TempPath.h"
-#include "platform/WindowsDirectory.h"
+#include "platform/system/LocaleDateTime.h"
+#include "platform/version/ModuleFileName.h"
+#include "platform/system/NetworkIdentity.h"
+#include "platform/files/TempPath.h"
+#include "platform/files/WindowsDirectory.h"
 #include "platform/com/ComInitialize.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
+#include "support/PrivateTextFile.h"
 #include "support/QNL_General.h"
 
 TLoggerObj* Logger = nullptr;
@@ -132,7 +133,7 @@ void TLoggerObj::AddLines(const TStringList& lines, bool append) {
 void TLoggerObj::SaveToFile() {
   if (FFileName.empty() || !FActive) return;
   try {
-    FLines.SaveToFile(FFileName);
+    SaveToPrivateFile(FLines, FFileName);
   } catch (const Exception& error) {
     // A file that cannot be created is ignored: the lines stay and a later save tries again.
     if (error.Message().find(CannotCreateFile) == std::string::npos) throw;

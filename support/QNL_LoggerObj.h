@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "support/TStringList.h"
+#include "rtl/TStringList.h"
 
 // The log is a list of text lines held in memory and written whole to one file. It opens with a
 // machine-information block, written when the first line is logged into an empty list. Used on

@@ -1,7 +1,7 @@
 // This file holds sign-update, the command that signs an update file for the trust check.
 #include "tools/UpdateSigner.h"
 
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 
 #include <cstdio>
 #include <cstring>

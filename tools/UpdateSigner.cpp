@@ -1,10 +1,10 @@
 // This file implements the signing of update files with OpenSSL.
 #include "tools/UpdateSigner.h"
 
-#include "platform/AppendedSignature.h"
-#include "platform/FileRangeBio.h"
-#include "platform/OpenSslHandles.h"
-#include "support/Exception.h"
+#include "platform/trust/FileRangeBio.h"
+#include "platform/trust/AppendedSignature.h"
+#include "platform/trust/OpenSslHandles.h"
+#include "rtl/Exception.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Utf16.h"
+#include "rtl/Utf16.h"
 #include "platform/com/ComTypes.h"
 
 // A BSTR points at the first character; the 32-bit byte length of the text sits in the four bytes

@@ -13,7 +13,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/EventSink.h"
 #include "platform/com/Guid.h"
-#include "platform/com/HRESULT.h"
+#include "rtl/HRESULT.h"
 #include "platform/com/IUnknown.h"
 #include "platform/com/ObjectSafety.h"
 #include "platform/com/OleFont.h"

@@ -1,7 +1,7 @@
 // This file declares CoInitialize and CoUninitialize, the per-thread COM initialisation count.
 #pragma once
 
-#include "platform/com/HRESULT.h"
+#include "rtl/HRESULT.h"
 
 // Enters the calling thread's apartment: S_OK for the first call on a thread, S_FALSE when the
 // thread was already initialised. Every successful call (S_OK and S_FALSE alike) must be balanced

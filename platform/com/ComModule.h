@@ -1,7 +1,7 @@
 // This file declares the module's counters of live COM objects and server locks.
 #pragma once
 
-#include "platform/com/HRESULT.h"
+#include "rtl/HRESULT.h"
 
 // Hidden, so that no module's counters resolve to another module's copy.
 #define PRAVEX_COM_MODULE_LOCAL [[gnu::visibility("hidden")]]

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/com/HRESULT.h"
+#include "rtl/HRESULT.h"
 
 // The widths are those of the documented ABI; LONG and ULONG stay 32 bits on this 64-bit platform.
 using BYTE = std::uint8_t;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Registry.h"
+#include "platform/profile/Registry.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
-#include "platform/MessagePump.h"
+#include "platform/system/MessagePump.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/UiInternal.h"
 
@@ -77,6 +78,10 @@ void TApplication::ProcessMessages() {
   // Deferred deletions are left to Qt, which runs only those posted at this nesting level or
   // deeper: forcing them all could free an object whose handler is still on the stack.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::DeferredInvoke(std::function<void()> action) {
+  QTimer::singleShot(0, [this, action = std::move(action)] { Guard(nullptr, action); });
 }
 
 void TApplication::Run() {

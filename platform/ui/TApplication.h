@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ui/TComponent.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 
 class TForm;
 class TWinControl;
@@ -49,6 +49,9 @@ public:
   void Initialize();
   // Handles every waiting message (timers, input, painting) once.
   void ProcessMessages();
+  // Runs action from the message loop once every call now on the stack has returned, inside
+  // Guard, so that its errors reach OnException like a handler's.
+  void DeferredInvoke(std::function<void()> action);
   // Runs the message loop until Terminate or the close of the main form.
   void Run();
   void Terminate();

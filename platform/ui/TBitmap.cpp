@@ -1,4 +1,4 @@
-// This file implements TBitmap and TPicture over QImage.
+// This file implements TBitmap over QImage.
 #include "platform/ui/TBitmap.h"
 
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "platform/ui/UiInternal.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 
 namespace {
 
@@ -135,18 +135,4 @@ void TBitmap::SetImage(const QImage& image) {
 
 void TBitmap::Changed() {
   if (OnChange) OnChange();
-}
-
-TPicture::TPicture() {
-  FBitmap.OnChange = [this] {
-    if (OnChange) OnChange();
-  };
-}
-
-void TPicture::Assign(const TBitmap* bitmap) {
-  if (bitmap) {
-    FBitmap = *bitmap;
-  } else {
-    FBitmap.Clear();
-  }
 }

@@ -1,4 +1,4 @@
-// This file declares TBitmap, a picture in memory, and TPicture, the picture of an image control.
+// This file declares TBitmap, a picture in memory.
 #pragma once
 
 #include <cstddef>
@@ -56,22 +56,4 @@ private:
   std::unique_ptr<QImage> FImage;
   bool FTransparent = false;
   TColor FTransparentColor = clDefault;
-};
-
-// The picture that an image control shows; each change repaints the control.
-class TPicture {
-public:
-  TPicture();
-  TBitmap* Bitmap() { return &FBitmap; }
-  const TBitmap* Bitmap() const { return &FBitmap; }
-  void LoadFromFile(const std::string& path) { FBitmap.LoadFromFile(path); }
-  // Copies the given bitmap; nullptr clears the picture.
-  void Assign(const TBitmap* bitmap);
-  int Width() const { return FBitmap.Width(); }
-  int Height() const { return FBitmap.Height(); }
-
-  std::function<void()> OnChange;
-
-private:
-  TBitmap FBitmap;
 };

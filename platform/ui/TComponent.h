@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/UiTypes.h"
-#include "support/TStringList.h"  // TObject
+#include "rtl/TObject.h"
 
 class Exception;
 

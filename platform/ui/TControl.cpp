@@ -12,7 +12,7 @@
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/UiInternal.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// This file declares TFont, the font of a control, and TCanvas, the drawing state a handler sees.
+// This file declares TFont, the font of a control.
 #pragma once
 
 #include <functional>
@@ -45,16 +45,4 @@ private:
   int FHeight = 11;
   TFontStyles FStyle;
   TColor FColor = clWindowText;
-};
-
-// What an owner-draw handler may change before an item is drawn.
-class TCanvas {
-public:
-  TFont* Font() { return &FFont; }
-  TColor BrushColor() const { return FBrushColor; }
-  void SetBrushColor(TColor color) { FBrushColor = color; }
-
-private:
-  TFont FFont;
-  TColor FBrushColor = clWindow;
 };

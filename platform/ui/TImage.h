@@ -1,8 +1,8 @@
 // This file declares TImage, a control that shows a picture.
 #pragma once
 
-#include "platform/ui/TBitmap.h"
 #include "platform/ui/TControl.h"
+#include "platform/ui/TPicture.h"
 
 // An image draws its picture at the top left, or centred with Center. Stretch scales the picture
 // to the box; Proportional keeps the aspect ratio and, without Stretch, only shrinks a picture

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/TCanvas.h"
 #include "platform/ui/TControl.h"
 
 class TListView;

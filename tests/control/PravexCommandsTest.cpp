@@ -6,7 +6,7 @@
 
 #include <filesystem>
 #include <unistd.h>
-
+#include "control/PravexSettings.h"
 #include "tests/control/FormTestSupport.h"
 #include "tests/control/TestSite.h"
 #include "tests/fixtures/TemporaryFolder.h"

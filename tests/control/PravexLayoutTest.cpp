@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control/PravexArtwork.h"
-#include "platform/ModuleFileName.h"
+#include "platform/version/ModuleFileName.h"
 #include "support/QNL_General.h"
 #include "tests/control/FormTestSupport.h"
 

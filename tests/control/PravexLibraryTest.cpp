@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ModuleFileName.h"
-#include "platform/Registry.h"
+#include "platform/profile/Registry.h"
+#include "platform/version/ModuleFileName.h"
 #include "platform/com/Com.h"
 #include "platform/ui/TControl.h"
 #include "support/QNL_General.h"

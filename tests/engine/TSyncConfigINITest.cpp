@@ -9,8 +9,8 @@
 
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/TempPath.h"
-#include "support/Exception.h"
+#include "platform/files/TempPath.h"
+#include "rtl/Exception.h"
 #include "support/QNL_General.h"
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"

@@ -10,7 +10,7 @@
 #include "engine/TSyncConfigINI.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncUpdateFile.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/fixtures/TemporaryFolder.h"

@@ -8,8 +8,8 @@
 
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/Registry.h"
-#include "support/Exception.h"
+#include "platform/profile/Registry.h"
+#include "rtl/Exception.h"
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"
 

@@ -8,8 +8,8 @@
 #include <ctime>
 #include <regex>
 
-#include "platform/LocaleDateTime.h"
-#include "support/Exception.h"
+#include "platform/system/LocaleDateTime.h"
+#include "rtl/Exception.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/fixtures/TemporaryFolder.h"
 

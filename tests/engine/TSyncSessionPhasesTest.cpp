@@ -10,9 +10,9 @@
 
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/AppendedSignature.h"
-#include "platform/TrustVerifier.h"
-#include "support/Exception.h"
+#include "platform/trust/AppendedSignature.h"
+#include "platform/trust/TrustVerifier.h"
+#include "rtl/Exception.h"
 #include "tests/engine/SessionTestSupport.h"
 
 using namespace std::chrono_literals;

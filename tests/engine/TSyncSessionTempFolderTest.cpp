@@ -7,7 +7,7 @@
 #include <functional>
 #include <unistd.h>
 
-#include "support/Exception.h"
+#include "rtl/Exception.h"
 #include "tests/engine/SessionTestSupport.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sys/resource.h>
 
-#include "engine/TMemIniFile.h"
 #include "engine/TSyncConfigINI.h"
 #include "engine/TSyncParser.h"
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/MessagePump.h"
-#include "support/Exception.h"
+#include "platform/system/MessagePump.h"
+#include "rtl/Exception.h"
+#include "rtl/TMemIniFile.h"
 #include "support/QNL_General.h"
 #include "tests/engine/SessionTestSupport.h"
 

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "platform/MessagePump.h"
-#include "support/Exception.h"
+#include "platform/system/MessagePump.h"
+#include "rtl/Exception.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/engine/RecordedRun.h"
 #include "tests/engine/XmlEnvelopeReader.h"

@@ -16,7 +16,7 @@
 
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"
-#include "tests/tools/ToolProcess.h"
+#include "tests/fixtures/ToolProcess.h"
 
 namespace {
 

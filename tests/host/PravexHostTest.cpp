@@ -11,7 +11,7 @@
 
 #include "tests/fixtures/SigningFixture.h"
 #include "tests/fixtures/TemporaryFolder.h"
-#include "tests/tools/ToolProcess.h"
+#include "tests/fixtures/ToolProcess.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/MessagePump.h"
-#include "platform/ModuleFileName.h"
-#include "platform/NetworkIdentity.h"
-#include "platform/TempPath.h"
-#include "platform/VersionBlock.h"
-#include "platform/VersionResource.h"
+#include "platform/system/MessagePump.h"
+#include "platform/version/ModuleFileName.h"
+#include "platform/system/NetworkIdentity.h"
+#include "platform/files/TempPath.h"
+#include "platform/version/VersionBlock.h"
+#include "platform/version/VersionResource.h"
 #include "support/QNL_General.h"
 #include "tests/fixtures/ElfFile.h"
 #include "tests/fixtures/StandInOpener.h"

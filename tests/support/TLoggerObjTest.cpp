@@ -6,13 +6,14 @@
 #include <regex>
 #include <unistd.h>
 
-#include "platform/LocaleDateTime.h"
-#include "platform/ModuleFileName.h"
-#include "platform/NetworkIdentity.h"
-#include "platform/Process.h"
-#include "platform/TempPath.h"
+#include "platform/system/LocaleDateTime.h"
+#include "platform/version/ModuleFileName.h"
+#include "platform/system/NetworkIdentity.h"
+#include "platform/process/Process.h"
+#include "platform/files/TempPath.h"
 #include "platform/com/ComInitialize.h"
-#include "support/Exception.h"
+#include "rtl/Exception.h"
+#include "support/PrivateTextFile.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
@@ -206,11 +207,11 @@ TEST_F(TLoggerObjTest, PassesOtherSaveFailuresOn) {
   logger.SetFileName("");
 }
 
-TEST(TStringList, SaveToFileNamesTheFileItCannotCreate) {
+TEST(SaveToPrivateFile, NamesTheFileItCannotCreate) {
   TTemporaryFolder folder;
   std::string name = folder / "missing/log.txt";
   try {
-    TStringList{"a"}.SaveToFile(name);
+    SaveToPrivateFile(TStringList{"a"}, name);
     FAIL();
   } catch (const Exception& error) {
     EXPECT_EQ(error.Message(), "Cannot create file \"" + name + "\". No such file or directory");

@@ -1,7 +1,7 @@
 // This file tests sign-update as a real process, checking its output with VerifyFileTrust.
-#include "platform/TrustVerifier.h"
+#include "platform/trust/TrustVerifier.h"
 #include "tests/fixtures/SigningFixture.h"
-#include "tests/tools/ToolProcess.h"
+#include "tests/fixtures/ToolProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // This file tests site-server as a real process: it serves files and stores posted logs.
 #include "engine/TSyncTransferHTTP.h"
-#include "platform/TrustVerifier.h"
+#include "platform/trust/TrustVerifier.h"
 #include "support/QNL_General.h"
 #include "tests/fixtures/SigningFixture.h"
-#include "tests/tools/ToolProcess.h"
+#include "tests/fixtures/ToolProcess.h"
 #include "tools/LogFileName.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "platform/com/Guid.h"
-#include "platform/com/HRESULT.h"
+#include "rtl/HRESULT.h"
 
 TEST(Guid, CompileTimeTextFillsTheDocumentedLayout) {
   constexpr GUID guid = MakeGuid("D7276DA2-8963-4915-AE3F-3A58190724F2");

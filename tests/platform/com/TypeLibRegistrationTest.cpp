@@ -2,7 +2,7 @@
 // store file of each test's own.
 #include <gtest/gtest.h>
 
-#include "platform/Registry.h"
+#include "platform/profile/Registry.h"
 #include "tests/fixtures/TemporaryFolder.h"
 #include "tests/platform/com/TestObjects.h"
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "UiTestSupport.h"
-#include "platform/MessagePump.h"
+#include "platform/system/MessagePump.h"
 
 namespace {
 
