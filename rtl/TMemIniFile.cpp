@@ -24,6 +24,22 @@ std::string_view Trim(std::string_view text) {
 
 const std::vector<TMemIniLine> NoLines;
 
+// The stream's bytes to its end. A file of known size is read in one piece into a string of that
+// size; one that tells no size (a pipe) is read as it comes.
+std::string ReadWhole(std::ifstream& stream) {
+  stream.seekg(0, std::ios::end);
+  const std::streamoff size = stream.tellg();
+  stream.seekg(0, std::ios::beg);
+  if (size < 0 || !stream) {
+    stream.clear();
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  }
+  std::string content(static_cast<std::size_t>(size), '\0');
+  stream.read(content.data(), size);
+  content.resize(static_cast<std::size_t>(stream.gcount()));
+  return content;
+}
+
 // The folded query of a lookup, in a buffer of the calling thread: once it has grown, a lookup
 // allocates nothing. Section and key queries fold into buffers of their own.
 const std::string& FoldedSectionQuery(std::string_view name) {
@@ -52,8 +68,7 @@ TMemIniFile::TMemIniFile(const std::string& fileName) {
 
   std::ifstream stream(fileName, std::ios::binary);
   if (!stream) fail(std::strerror(errno));
-  const std::string content{std::istreambuf_iterator<char>(stream),
-                            std::istreambuf_iterator<char>()};
+  const std::string content = ReadWhole(stream);
   if (stream.bad()) fail(std::strerror(errno));
   Parse(content);
 }
