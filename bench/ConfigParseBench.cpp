@@ -62,10 +62,10 @@ int main() {
   const std::string large = WriteConfiguration(folder + "ConfigBenchLarge.ini", 10'000, 10);
   const std::string small = WriteConfiguration(folder + "ConfigBenchSmall.ini", 1'000, 10);
   constexpr int rounds = 5;
-  const TPairedRatio parse = RunPairedRounds(rounds, [&] { return ParseSeconds(large, 10'000); },
+  const PairedRatio parse = RunPairedRounds(rounds, [&] { return ParseSeconds(large, 10'000); },
                                              [&] { return ParseSeconds(small, 1'000); });
   const TMemIniFile largeIni(large), smallIni(small);
-  const TPairedRatio lookup = RunPairedRounds(rounds, [&] { return LookupSeconds(largeIni, 10'000); },
+  const PairedRatio lookup = RunPairedRounds(rounds, [&] { return LookupSeconds(largeIni, 10'000); },
                                               [&] { return LookupSeconds(smallIni, 1'000); });
   std::printf("medians of %d paired rounds:\n", rounds);
   std::printf("parse  10,000 lines in  1,000 sections: %8.2f ms\n", parse.MedianSecond * 1e3);

@@ -35,7 +35,7 @@ int main() {
 
   // Each side's time per call, in microseconds.
   std::size_t ones = 0, characters = 0;
-  const TPairedRatio ratio = RunPairedRounds(
+  const PairedRatio ratio = RunPairedRounds(
       5,
       [&] {
         const auto started = Clock::now();

@@ -23,8 +23,8 @@ using Clock = std::chrono::steady_clock;
 // animation and the start-up. The tick itself is called at once, so the timer's second is left
 // out. Throws unless every job ended in its row.
 double FormSeconds(int jobs) {
-  TJobsSite site(jobs);
-  TAnsweringBoxes boxes;
+  JobsSite site(jobs);
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   form->SetConfigFile(site.ConfigUrl());
   const auto started = Clock::now();
@@ -51,7 +51,7 @@ double EngineCostPerJob(int jobs) {
   return (RunEngine(jobs).Total() - fixed) / (jobs - FixedJobs);
 }
 
-void PrintCosts(const char* side, const TPairedRatio& ratio, int small, int large) {
+void PrintCosts(const char* side, const PairedRatio& ratio, int small, int large) {
   std::printf("%-7s cost per job: %8.1f us at %d jobs, %8.1f us at %d jobs; growth per added "
               "job %8.1f us\n",
               side, ratio.MedianSecond * 1e6, small, ratio.MedianFirst * 1e6, large,
@@ -61,9 +61,9 @@ void PrintCosts(const char* side, const TPairedRatio& ratio, int small, int larg
 int Measure(int rounds) {
   const int small = 1000, large = 10000;
   FormSeconds(FixedJobs);  // warms up Qt, the fonts and the loopback connection
-  const TPairedRatio form = RunPairedRounds(rounds, [&] { return FormCostPerJob(large); },
+  const PairedRatio form = RunPairedRounds(rounds, [&] { return FormCostPerJob(large); },
                                             [&] { return FormCostPerJob(small); });
-  const TPairedRatio engine = RunPairedRounds(rounds, [&] { return EngineCostPerJob(large); },
+  const PairedRatio engine = RunPairedRounds(rounds, [&] { return EngineCostPerJob(large); },
                                               [&] { return EngineCostPerJob(small); });
   std::printf("start, listing and validation through the whole form, offscreen; medians of %d "
               "rounds, beyond a run of %d jobs\n",

@@ -73,24 +73,24 @@ double Seconds(Clock::duration duration) {
 
 }  // namespace
 
-struct TJobsSite::TParts {
+struct JobsSite::Parts {
   BenchFolder Folder;
   HttpTestServer Server;
 };
 
-TJobsSite::TJobsSite(int jobs) : FJobs(jobs), FParts(std::make_unique<TParts>()) {
+JobsSite::JobsSite(int jobs) : FJobs(jobs), FParts(std::make_unique<Parts>()) {
   std::ofstream(FParts->Folder.Path() + "/installed.ini") << "[Product]\r\nVersion=2.0\r\n";
   FParts->Server.Serve("/config.ini", Configuration(jobs, FParts->Server, FParts->Folder.Path()));
   FParts->Server.Serve("/versions.ini", "[Versions]\r\nProduct=2.0\r\n");
 }
 
-TJobsSite::~TJobsSite() = default;
+JobsSite::~JobsSite() = default;
 
-std::string TJobsSite::ConfigUrl() const { return FParts->Server.Url("/config.ini"); }
+std::string JobsSite::ConfigUrl() const { return FParts->Server.Url("/config.ini"); }
 
-TEngineTimes RunEngine(int jobs) {
-  TJobsSite site(jobs);
-  TEngineTimes times;
+EngineTimes RunEngine(int jobs) {
+  JobsSite site(jobs);
+  EngineTimes times;
   const long peakBefore = PeakKilobytes();
   TSyncSession session;
   session.SetOnStatus([&](TSyncStatusKind kind, const std::string&, std::int32_t, std::int32_t,

@@ -48,7 +48,7 @@ std::string SessionLog() {
 }  // namespace
 
 int main() {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string log = SessionLog();
   const std::string logFile = folder.WriteFile("PXLOG.tmp", log);
 

@@ -16,7 +16,7 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-TPairedRatio RunPairedRounds(int rounds, const TBenchSide& first, const TBenchSide& second) {
+PairedRatio RunPairedRounds(int rounds, const BenchSide& first, const BenchSide& second) {
   if (rounds < 1) throw std::invalid_argument("paired rounds need at least one round");
   std::vector<double> firsts, seconds, ratios;
   for (int round = 0; round < rounds; ++round) {
@@ -41,7 +41,7 @@ TPairedRatio RunPairedRounds(int rounds, const TBenchSide& first, const TBenchSi
           .MedianSecond = Median(seconds)};
 }
 
-void PrintPairedRatio(const std::string& label, const TPairedRatio& ratio,
+void PrintPairedRatio(const std::string& label, const PairedRatio& ratio,
                       const std::string& goal) {
   std::printf("%s: median %.3f (lowest %.3f, highest %.3f over %d rounds%s%s)\n", label.c_str(),
               ratio.Median, ratio.Lowest, ratio.Highest, ratio.Rounds, goal.empty() ? "" : "; ",

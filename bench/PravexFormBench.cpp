@@ -36,7 +36,7 @@ double Seconds(Clock::duration duration) {
 }
 
 // The site's configuration with its update programs on updateHost instead of the test server.
-std::string ConfigurationWithUpdatesOn(const TTestSite& site, const std::string& updateHost) {
+std::string ConfigurationWithUpdatesOn(const TestSite& site, const std::string& updateHost) {
   std::string configuration = site.Configuration();
   const std::string line = "FTPHost=" + site.Server.Host() + "\n";
   const std::size_t at = configuration.find(line);
@@ -57,7 +57,7 @@ long PeakResidentKiB() {
 // the button's click until the session is freed, which deletes the downloaded file. Prints the
 // seconds and the process's peak resident size; fails unless the program ran and its file is gone.
 int RunOneUpdate(const std::string& configUrl, const std::string& marker) {
-  TAnsweringBoxes boxes;
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   form->SetConfigFile(configUrl);
   Application->Guard(form.get(), [&] { form->tiInitTimer(form->tiInit); });
@@ -86,10 +86,10 @@ int RunOneUpdate(const std::string& configUrl, const std::string& marker) {
 
 // A site whose Writer program of about bytes bytes nginx serves, with the program's content
 // and its signature as two files beside it, as a maker would publish them for a check by hand.
-struct TServedUpdate {
-  explicit TServedUpdate(std::size_t bytes)
+struct ServedUpdate {
+  explicit ServedUpdate(std::size_t bytes)
       : Site({.Options = "_LOGUPLOADOFF_", .WriterPadding = bytes}),
-        Served(TTemporaryFolder::KeepTmpDir) {
+        Served(TemporaryFolder::KeepTmpDir) {
     const std::string updates = Served / "site/updates";
     std::filesystem::create_directories(updates);
     for (const char* name : {"suite.sh", "writer.sh", "calc.sh"})
@@ -102,10 +102,10 @@ struct TServedUpdate {
 
   static void SplitSignature(const std::string& signedFile, const std::string& content,
                              const std::string& signature) {
-    const std::string bytes = TTemporaryFolder::ReadFile(signedFile);
-    const TSignatureBlock block = FindSignatureBlock(
+    const std::string bytes = TemporaryFolder::ReadFile(signedFile);
+    const SignatureBlock block = FindSignatureBlock(
         {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    if (block.Status != TSignatureBlockStatus::Found) throw std::runtime_error("no signature");
+    if (block.Status != SignatureBlockStatus::Found) throw std::runtime_error("no signature");
     std::ofstream(content, std::ios::binary)
         .write(reinterpret_cast<const char*>(block.Content.data()),
                static_cast<std::streamsize>(block.Content.size()));
@@ -145,8 +145,8 @@ struct TServedUpdate {
 
   static std::string Self() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
-  TTestSite Site;
-  TTemporaryFolder Served;
+  TestSite Site;
+  TemporaryFolder Served;
   std::optional<NginxServer> Nginx;
 };
 
@@ -155,10 +155,10 @@ int Measure(int rounds) {
               "(offscreen, a process per run):\nfrom the Update click until the program has run "
               "and its temporary file is deleted, against curl + openssl cms -verify by hand\n");
   for (const std::size_t bytes : {16 * MiB, 256 * MiB}) {
-    TServedUpdate update(bytes);
+    ServedUpdate update(bytes);
     update.FormRun();  // warms up the disk cache and nginx
     long peak = 0;
-    const TPairedRatio ratio = RunPairedRounds(
+    const PairedRatio ratio = RunPairedRounds(
         rounds,
         [&] {
           const ChildResult child = update.FormRun();

@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
   const int small = 1000, large = 10000;
   // The large run comes first, so that its peak memory growth is what its jobs cost: the peak
   // grows only when a run needs more than any run before it.
-  const TEngineTimes first = RunEngine(large);
-  TEngineTimes smallTimes, largeTimes;
-  const TPairedRatio ratio = RunPairedRounds(
+  const EngineTimes first = RunEngine(large);
+  EngineTimes smallTimes, largeTimes;
+  const PairedRatio ratio = RunPairedRounds(
       rounds, [&] { return (largeTimes = RunEngine(large)).Total(); },
       [&] { return (smallTimes = RunEngine(small)).Total(); });
 

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
   try {
     // The served site, nginx's files and the downloads.
-    TTemporaryFolder folder(TTemporaryFolder::KeepTmpDir);
+    TemporaryFolder folder(TemporaryFolder::KeepTmpDir);
     std::string site = folder / "site";
     std::filesystem::create_directories(site + "/bench");
     const std::size_t bigSize = 256 * MiB, smallSize = 16 * MiB;
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
     // Throughput ratio of a round: curl's time over ours.
     DownloadCount count;
-    const TPairedRatio ratio = RunPairedRounds(
+    const PairedRatio ratio = RunPairedRounds(
         runs,
         [&] {
           const double seconds = CurlTransferSeconds(url, target, timeFile);

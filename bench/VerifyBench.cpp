@@ -22,12 +22,12 @@ namespace {
 
 constexpr std::size_t MiB = 1024 * 1024;
 
-struct TSize {
+struct Workload {
   std::size_t Bytes;
   int Rounds;
 };
 // Fewer rounds for the largest file: the machine is shared.
-constexpr TSize Sizes[] = {{16 * MiB, 7}, {256 * MiB, 5}, {1024 * MiB, 3}};
+constexpr Workload Sizes[] = {{16 * MiB, 7}, {256 * MiB, 5}, {1024 * MiB, 3}};
 
 // The signed update: the content followed by the block of the DER signature.
 void WriteSignedFile(const std::string& content, const std::string& signature,
@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--verify") == 0) return RunChildVerify(argv[2], argv[3]);
 
   const std::string self = std::filesystem::canonical("/proc/self/exe");
-  const TSigningFixture signing;
-  const TSignerFiles& signer = signing.Signer(TTestSigner::Valid);
-  for (const TSize& size : Sizes) {
+  const SigningFixture signing;
+  const SignerFiles& signer = signing.Signer(TestSigner::Valid);
+  for (const Workload& size : Sizes) {
     const std::string content = signing.PathOf("content.bin");
     const std::string signature = signing.PathOf("signature.der");
     const std::string signedFile = signing.PathOf("QNLbench.tmp");

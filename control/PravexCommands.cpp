@@ -9,21 +9,21 @@
 namespace {
 
 // Ends a command quietly when its session was freed by a message pumped inside it.
-struct TSessionGone {};
+struct SessionGone {};
 
 }  // namespace
 
 TSyncSession& TPravex::RequireSession() const {
-  if (!FSession) throw TSessionGone{};
+  if (!FSession) throw SessionGone{};
   return *FSession;
 }
 
 template <typename Action>
 void TPravex::RunCommand(Action action) {
-  TCommandScope scope(*this);
+  CommandScope scope(*this);
   try {
     action();
-  } catch (const TSessionGone&) {
+  } catch (const SessionGone&) {
   }
 }
 
@@ -48,12 +48,12 @@ void TPravex::StartSession() {
     session.SetConfigFile(FConfigFile);
     if (session.ConfigFile().empty()) throw Exception("Invalid ConfigFile");
     {
-      TSessionCall call(*this);
+      SessionCall call(*this);
       session.Startup();
     }
     RequireSession().SetCancelled(false);
     {
-      TSessionCall call(*this);
+      SessionCall call(*this);
       autorun = RequireSession().HasOption("_AUTORUN_");
       TSyncConfigINI* config = RequireSession().Config();
       lblCompanyName->SetCaption(config->GetCompanyName());
@@ -96,7 +96,7 @@ void TPravex::StartSession() {
   pnlDetail->SetAlign(alClient);
   pnlDetail->SetVisible(true);
   {
-    TSessionCall call(*this);
+    SessionCall call(*this);
     RequireSession().ListJobs();
   }
   RequireSession().SetStatus(stPending);
@@ -109,7 +109,7 @@ void TPravex::StartSession() {
 
 void TPravex::ValidateProducts() {
   {
-    TSessionCall call(*this);
+    SessionCall call(*this);
     RequireSession().JobsValidate();
   }
   RequireSession();
@@ -129,11 +129,11 @@ void TPravex::UpdateRun() {
   btnUpdate->SetEnabled(false);
   btnCancel->SetVisible(true);
   if (!RequireSession().Cancelled()) {
-    TSessionCall call(*this);
+    SessionCall call(*this);
     RequireSession().JobsTransfer();
   }
   if (!RequireSession().Cancelled()) {
-    TSessionCall call(*this);
+    SessionCall call(*this);
     RequireSession().JobsExecute();
   }
   if (!RequireSession().ManualMode()) {

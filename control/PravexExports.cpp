@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "control/Pravex.h"
+#include "control/PravexControl.h"
 #include "platform/ui/TApplication.h"
 #include "platform/profile/RegistrySession.h"
 #include "platform/version/ModuleFileName.h"
@@ -13,15 +14,15 @@ namespace {
 // Runs once when the library is loaded and once when it is unloaded: the module keeps the one
 // class factory in between. A host unloads the library only when no control object lives, so
 // the library's application object goes with it too.
-struct TPravexModule {
-  TPravexModule() { ComRegisterClassFactory(CLSID_Pravex, CreatePravexControl); }
-  ~TPravexModule() {
+struct PravexModule {
+  PravexModule() { ComRegisterClassFactory(CLSID_Pravex, CreatePravexControl); }
+  ~PravexModule() {
     ComRevokeClassFactories();
     delete std::exchange(Application, nullptr);
   }
 };
 
-const TPravexModule Module;
+const PravexModule Module;
 
 std::string ThisLibraryPath() {
   return GetModuleFileNameOf(reinterpret_cast<const void*>(&ThisLibraryPath));

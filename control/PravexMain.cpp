@@ -460,7 +460,7 @@ void TPravex::AppException(TObject* /*sender*/, const Exception& error) {
               error.Message());
   Logger->SaveToFile();
   if (FSession) {
-    TSessionCall call(*this);
+    SessionCall call(*this);
     FSession->DoStatusText(skError, error.Message());
   }
 }
@@ -539,7 +539,7 @@ void TPravex::ReleaseRetiredSession() {
   });
 }
 
-void TPravex::RaiseEvent(TPravexEvent event) {
+void TPravex::RaiseEvent(PravexEvent event) {
   std::int16_t key = 0;
   if (FEvents) FEvents(event, key);
 }

@@ -14,7 +14,7 @@
 #include "platform/ui/UI.h"
 
 // The control's own events, numbered by their dispatch identifiers.
-enum TPravexEvent {
+enum PravexEvent {
   peActivate = 201,
   peClick = 202,
   peCreate = 203,
@@ -27,7 +27,7 @@ enum TPravexEvent {
 
 // Where the form's relays send the control's events; key is the key code of peKeyPress (0 for
 // the others), passed by reference so that the receiver can change it.
-using TPravexEventSink = std::function<void(TPravexEvent event, std::int16_t& key)>;
+using PravexEventSink = std::function<void(PravexEvent event, std::int16_t& key)>;
 
 // The process-wide flag of the status display: a job of a transfer phase is being transferred,
 // so byte progress is shown. Shared by every form of the process.
@@ -147,7 +147,7 @@ public:
   // Application's handler.
   void FreeSession();
   // Where the relays send the control's events; empty: none are raised.
-  void SetEventSink(TPravexEventSink sink) { FEvents = std::move(sink); }
+  void SetEventSink(PravexEventSink sink) { FEvents = std::move(sink); }
   // The relays that Initialize binds to the form's own events.
   void ActivateEvent(TObject* sender);
   void ClickEvent(TObject* sender);
@@ -174,27 +174,27 @@ public:
 
 private:
   // Counts a call into the session; the last one to end frees a session retired meanwhile.
-  class TSessionCall {
+  class SessionCall {
   public:
-    explicit TSessionCall(TPravex& form) : FForm(form) { ++FForm.FSessionCalls; }
-    ~TSessionCall() {
+    explicit SessionCall(TPravex& form) : FForm(form) { ++FForm.FSessionCalls; }
+    ~SessionCall() {
       if (--FForm.FSessionCalls > 0) return;
       FForm.ShowProductList();
       FForm.ReleaseRetiredSession();
     }
-    TSessionCall(const TSessionCall&) = delete;
-    TSessionCall& operator=(const TSessionCall&) = delete;
+    SessionCall(const SessionCall&) = delete;
+    SessionCall& operator=(const SessionCall&) = delete;
 
   private:
     TPravex& FForm;
   };
   // Marks a command that runs the session's phases, for the re-entrancy rules.
-  class TCommandScope {
+  class CommandScope {
   public:
-    explicit TCommandScope(TPravex& form) : FForm(form) { ++FForm.FCommandDepth; }
-    ~TCommandScope() { --FForm.FCommandDepth; }
-    TCommandScope(const TCommandScope&) = delete;
-    TCommandScope& operator=(const TCommandScope&) = delete;
+    explicit CommandScope(TPravex& form) : FForm(form) { ++FForm.FCommandDepth; }
+    ~CommandScope() { --FForm.FCommandDepth; }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
 
   private:
     TPravex& FForm;
@@ -227,7 +227,7 @@ private:
   void TransferEnd(const std::string& text);
   void DownloadProgress(int64_t index, int64_t count);
   void ValidationResult(const std::string& text, TSyncJob* job);
-  void RaiseEvent(TPravexEvent event);
+  void RaiseEvent(PravexEvent event);
   void ReleaseRetiredSession();
 
   std::string FConfigFile;
@@ -240,7 +240,7 @@ private:
   bool FHasQueued = false;
   int64_t FMaxRate = 0;
   bool FNoSizeKnown = false;
-  TPravexEventSink FEvents;
+  PravexEventSink FEvents;
 
   // Our own bookkeeping beyond the fields above.
   int64_t FFileBytesBase = 0;  // FBytesDone when the current file's download began

@@ -187,7 +187,7 @@ void TPravex::ShowQueueSummary() {
   if (FSession) {
     bool autorun = false;
     {
-      TSessionCall call(*this);
+      SessionCall call(*this);
       autorun = FSession->HasOption("_AUTORUN_");
     }
     // The form is not the application's main form, so closing it only hides it.

@@ -248,7 +248,7 @@ void TPravex::DownloadProgress(int64_t index, int64_t count) {
     return;
   }
   if (!TransferActive) return;
-  const TTransferView view = ComputeTransferView({.BytesDone = FBytesDone,
+  const TransferView view = ComputeTransferView({.BytesDone = FBytesDone,
                                                   .Index = index,
                                                   .TotalBytes = FTotalBytes,
                                                   .NoSizeKnown = FNoSizeKnown,

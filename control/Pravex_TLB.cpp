@@ -4,19 +4,19 @@
 
 namespace {
 
-TMemberInfo Get(std::string name, DISPID dispId, VARTYPE type, TDispatchCall call) {
-  return {.Name = std::move(name), .DispId = dispId, .Kind = TMemberKind::PropertyGet,
+MemberInfo Get(std::string name, DISPID dispId, VARTYPE type, DispatchCall call) {
+  return {.Name = std::move(name), .DispId = dispId, .Kind = MemberKind::PropertyGet,
           .Type = type, .Params = {}, .Call = std::move(call)};
 }
 
-TMemberInfo Put(std::string name, DISPID dispId, VARTYPE type, TDispatchCall call,
-                TMemberKind kind = TMemberKind::PropertyPut) {
+MemberInfo Put(std::string name, DISPID dispId, VARTYPE type, DispatchCall call,
+                MemberKind kind = MemberKind::PropertyPut) {
   return {.Name = std::move(name), .DispId = dispId, .Kind = kind, .Type = type,
           .Params = {{"Value", type}}, .Call = std::move(call)};
 }
 
-TMemberInfo Event(std::string name, DISPID dispId, std::vector<TParamInfo> params = {}) {
-  return {.Name = std::move(name), .DispId = dispId, .Kind = TMemberKind::Method,
+MemberInfo Event(std::string name, DISPID dispId, std::vector<ParamInfo> params = {}) {
+  return {.Name = std::move(name), .DispId = dispId, .Kind = MemberKind::Method,
           .Type = VT_EMPTY, .Params = std::move(params), .Call = {}};
 }
 
@@ -26,9 +26,9 @@ TMemberInfo Event(std::string name, DISPID dispId, std::vector<TParamInfo> param
   Get(#Name, DispIdValue, Type, DispGet(&IPravex::get_##Name)),              \
       Put(#Name, DispIdValue, Type, DispPut(&IPravex::put_##Name))
 
-const TTypeInfo& PravexTypeInfo() {
+const TypeInfo& PravexTypeInfo() {
   // Members in the order of the interface's vtable.
-  static const TTypeInfo typeInfo(TTypeInfoOptions{
+  static const TypeInfo typeInfo(TypeInfoOptions{
       .Iid = IID_IPravex,
       .Name = "IPravex",
       .HelpString = "Dispatch interface for Pravex Control",
@@ -43,7 +43,7 @@ const TTypeInfo& PravexTypeInfo() {
           Get("Font", DISPID_Pravex_Font, VT_DISPATCH, DispGet(&IPravex::get_Font)),
           Put("Font", DISPID_Pravex_Font, VT_DISPATCH, DispPut(&IPravex::put_Font)),
           Put("Font", DISPID_Pravex_Font, VT_DISPATCH, DispMethod(&IPravex::putref_Font),
-              TMemberKind::PropertyPutRef),
+              MemberKind::PropertyPutRef),
           PRAVEX_GET_PUT(KeyPreview, DISPID_Pravex_KeyPreview, VT_BOOL),
           PRAVEX_GET_PUT(PixelsPerInch, DISPID_Pravex_PixelsPerInch, VT_I4),
           PRAVEX_GET_PUT(PrintScale, DISPID_Pravex_PrintScale, VT_I4),
@@ -67,8 +67,8 @@ const TTypeInfo& PravexTypeInfo() {
 
 #undef PRAVEX_GET_PUT
 
-const TTypeInfo& PravexEventsTypeInfo() {
-  static const TTypeInfo typeInfo(TTypeInfoOptions{
+const TypeInfo& PravexEventsTypeInfo() {
+  static const TypeInfo typeInfo(TypeInfoOptions{
       .Iid = DIID_IPravexEvents,
       .Name = "IPravexEvents",
       .HelpString = "Events interface for Pravex Control",
@@ -86,8 +86,8 @@ const TTypeInfo& PravexEventsTypeInfo() {
   return typeInfo;
 }
 
-const TTypeLibInfo& PravexTypeLibrary() {
-  static const TTypeLibInfo library{
+const TypeLibInfo& PravexTypeLibrary() {
+  static const TypeLibInfo library{
       .LibId = LIBID_Pravex,
       .Name = "Pravex",
       .MajorVersion = PravexMajorVersion,

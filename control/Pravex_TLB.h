@@ -121,8 +121,8 @@ protected:
 };
 
 // The tables, built once on first use. PravexTypeInfo's members call through IPravex's vtable.
-const TTypeInfo& PravexTypeInfo();
-const TTypeInfo& PravexEventsTypeInfo();
+const TypeInfo& PravexTypeInfo();
+const TypeInfo& PravexEventsTypeInfo();
 // The whole library: name "Pravex", version 1.0, locale 0x409, control flag, help string
 // "PravexProj Library", the three enumerations, the two interfaces and the coclass.
-const TTypeLibInfo& PravexTypeLibrary();
+const TypeLibInfo& PravexTypeLibrary();

@@ -43,8 +43,8 @@ std::string FormatWhole(double value) {
   return Format("%.0f", rounded);
 }
 
-TTransferView ComputeTransferView(const TTransferReport& report) {
-  TTransferView view;
+TransferView ComputeTransferView(const TransferReport& report) {
+  TransferView view;
   const int64_t done = report.BytesDone + report.Index;
   if (report.NoSizeKnown)
     view.BytesText = FormatWhole(static_cast<double>(done) / 1000.0) + "KB transferred";

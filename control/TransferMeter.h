@@ -13,7 +13,7 @@ using TDateTime = double;
 TDateTime NowDateTime();
 
 // What one progress report of the transfer phase shows.
-struct TTransferView {
+struct TransferView {
   std::string BytesText;           // panel 1 of the status bar
   std::optional<int> BarPosition;  // none: the bar keeps its position
   std::optional<int64_t> Rate;     // the average rate truncated toward zero; none without a rate
@@ -21,7 +21,7 @@ struct TTransferView {
 };
 
 // Byte counts in full: a file or a phase may pass the 32-bit range.
-struct TTransferReport {
+struct TransferReport {
   int64_t BytesDone = 0;   // bytes of the files completely downloaded in this phase
   int64_t Index = 0;       // bytes of the current file so far
   int64_t TotalBytes = 0;  // planned bytes of the phase
@@ -31,7 +31,7 @@ struct TTransferReport {
 };
 
 // The texts and figures for one report, as the status display shows them.
-TTransferView ComputeTransferView(const TTransferReport& report);
+TransferView ComputeTransferView(const TransferReport& report);
 
 // The number rounded to a whole one with halves away from zero, printed without a fraction; a
 // value that rounds to zero prints as "0" without a sign.

@@ -12,7 +12,7 @@ constexpr std::string_view CDataEnd = "]]>";
 constexpr std::string_view CDataSplit = "]]]]><![CDATA[>";
 
 // Element text escapes markup; CDATA contents keep it but mark line ends and split "]]>".
-enum class TValueKind { ElementText, CDataContents };
+enum class ValueKind { ElementText, CDataContents };
 
 bool IsXmlAsciiCharacter(unsigned char byte) {
   return byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r';
@@ -24,7 +24,7 @@ bool IsXmlCharacter(std::uint32_t codePoint) {
          (codePoint >= 0x10000 && codePoint <= 0x10FFFF);
 }
 
-struct TDecoded {
+struct Decoded {
   std::size_t Length = 1;  // bytes consumed: the whole character, or the invalid part
   bool Valid = false;
   std::uint32_t CodePoint = 0;
@@ -32,7 +32,7 @@ struct TDecoded {
 
 // Decodes the multi-byte sequence at text[at]. An invalid sequence consumes its longest valid
 // beginning (at least one byte), so each bad part yields one replacement character.
-TDecoded DecodeUtf8(std::string_view text, std::size_t at) {
+Decoded DecodeUtf8(std::string_view text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
   std::size_t length = 0;
   std::uint32_t codePoint = 0;
@@ -63,13 +63,13 @@ TDecoded DecodeUtf8(std::string_view text, std::size_t at) {
   return {.Length = length, .Valid = true, .CodePoint = codePoint};
 }
 
-class TEnvelopeWriter {
+class EnvelopeWriter {
 public:
-  explicit TEnvelopeWriter(std::size_t expectedSize) { FOut.reserve(expectedSize); }
+  explicit EnvelopeWriter(std::size_t expectedSize) { FOut.reserve(expectedSize); }
 
   void Markup(std::string_view text) { FOut += text; }
 
-  void Value(std::string_view text, TValueKind kind) {
+  void Value(std::string_view text, ValueKind kind) {
     const std::size_t size = text.size();
     std::size_t at = 0;
     while (at < size) {
@@ -85,19 +85,19 @@ public:
   std::string Take() { return std::move(FOut); }
 
 private:
-  static bool IsPlainAscii(unsigned char byte, TValueKind kind) {
+  static bool IsPlainAscii(unsigned char byte, ValueKind kind) {
     if (byte >= 0x80 || !IsXmlAsciiCharacter(byte)) return false;
-    if (kind == TValueKind::ElementText) return byte != '&' && byte != '<' && byte != '>';
+    if (kind == ValueKind::ElementText) return byte != '&' && byte != '<' && byte != '>';
     return byte != '\r' && byte != ']';
   }
 
   // Writes what the byte at text[at] stands for; returns the position after it.
-  std::size_t Special(std::string_view text, std::size_t at, TValueKind kind) {
+  std::size_t Special(std::string_view text, std::size_t at, ValueKind kind) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
       if (!IsXmlAsciiCharacter(byte)) {
         FOut += ReplacementCharacter;
-      } else if (kind == TValueKind::ElementText) {
+      } else if (kind == ValueKind::ElementText) {
         FOut += byte == '&' ? "&amp;" : byte == '<' ? "&lt;" : "&gt;";
       } else if (text.substr(at).starts_with("\r\n")) {
         FOut += CrLfMark;
@@ -110,7 +110,7 @@ private:
       }
       return at + 1;
     }
-    const TDecoded decoded = DecodeUtf8(text, at);
+    const Decoded decoded = DecodeUtf8(text, at);
     if (decoded.Valid && IsXmlCharacter(decoded.CodePoint))
       FOut.append(text.data() + at, decoded.Length);
     else
@@ -128,16 +128,16 @@ std::string BuildLogEnvelope(std::string_view source, std::string_view destinati
   // Room for the markup, and for the few marks and escapes a log holds, so that the buffer
   // is rarely moved.
   constexpr std::size_t MarkupReserve = 256;
-  TEnvelopeWriter writer(source.size() + destination.size() + path.size() + contents.size() +
+  EnvelopeWriter writer(source.size() + destination.size() + path.size() + contents.size() +
                          contents.size() / 8 + MarkupReserve);
   writer.Markup("<QNL><SourceFile>");
-  writer.Value(source, TValueKind::ElementText);
+  writer.Value(source, ValueKind::ElementText);
   writer.Markup("</SourceFile><DestinationFile>");
-  writer.Value(destination, TValueKind::ElementText);
+  writer.Value(destination, ValueKind::ElementText);
   writer.Markup("</DestinationFile><DestinationPath>");
-  writer.Value(path, TValueKind::ElementText);
+  writer.Value(path, ValueKind::ElementText);
   writer.Markup("</DestinationPath><FileContents><![CDATA[");
-  writer.Value(contents, TValueKind::CDataContents);
+  writer.Value(contents, ValueKind::CDataContents);
   writer.Markup("]]></FileContents></QNL>");
   return writer.Take();
 }

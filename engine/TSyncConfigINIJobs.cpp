@@ -17,15 +17,15 @@ bool StartsWithText(const std::string& text, const std::string& upperPrefix) {
 }
 
 // Takes a section off the loading path when its load ends, also by an error.
-class TLoadingScope {
+class LoadingScope {
 public:
-  TLoadingScope(std::unordered_set<std::string>& path, std::string name)
+  LoadingScope(std::unordered_set<std::string>& path, std::string name)
       : FPath(path), FName(std::move(name)) {
     FPath.insert(FName);
   }
-  ~TLoadingScope() { FPath.erase(FName); }
-  TLoadingScope(const TLoadingScope&) = delete;
-  TLoadingScope& operator=(const TLoadingScope&) = delete;
+  ~LoadingScope() { FPath.erase(FName); }
+  LoadingScope(const LoadingScope&) = delete;
+  LoadingScope& operator=(const LoadingScope&) = delete;
 
 private:
   std::unordered_set<std::string>& FPath;
@@ -52,7 +52,7 @@ void TSyncConfigINI::LoadJobs(TStringList& jobs) {
   std::unordered_set<std::string> dependentNames;
   for (int index = 0; index < sections.Count(); ++index) {
     if (!StartsWithText(sections[index], "JOB_")) continue;
-    for (const TMemIniLine& line : FIniFile.SectionLines(sections[index]))
+    for (const MemIniLine& line : FIniFile.SectionLines(sections[index]))
       if (StartsWithText(line.Name, "DEPENDENT")) dependentNames.insert(FoldCase(line.Value));
   }
 
@@ -83,17 +83,17 @@ std::unique_ptr<TSyncJob> TSyncConfigINI::LoadJob(const std::string& section) {
     FailLoad("Load jobs failed: the job sections make more than " +
              std::to_string(MaxLoadedJobs) + " jobs (one for each DEPENDENT path).");
   ++FLoadedSections;
-  TLoadingScope loading(FLoadingSections, std::move(foldedName));
+  LoadingScope loading(FLoadingSections, std::move(foldedName));
 
-  const std::vector<TMemIniLine>& lines = FIniFile.SectionLines(section);
+  const std::vector<MemIniLine>& lines = FIniFile.SectionLines(section);
   std::unique_ptr<TSyncJob> job;
   // The update files come before the dependents, each in the order of their lines.
-  for (const TMemIniLine& line : lines) {
+  for (const MemIniLine& line : lines) {
     if (!StartsWithText(line.Name, "UPDATEFILE")) continue;
     if (!job) job = std::make_unique<TSyncJob>(FParser);
     job->AddUpdateFile(line.Value);
   }
-  for (const TMemIniLine& line : lines) {
+  for (const MemIniLine& line : lines) {
     if (!StartsWithText(line.Name, "DEPENDENT")) continue;
     std::unique_ptr<TSyncJob> child = LoadJob(line.Value);
     if (!child) continue;

@@ -35,17 +35,17 @@ std::string ValueOf(const std::string& line) {
   return equals == std::string::npos ? std::string() : line.substr(equals + 1);
 }
 
-struct TLocalNow {
+struct LocalMoment {
   std::tm Time{};
   int Milliseconds = 0;
 };
 
 std::optional<std::chrono::system_clock::time_point> fixedNow;
 
-TLocalNow LocalNow() {
+LocalMoment LocalNow() {
   const auto now = fixedNow ? *fixedNow : std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  TLocalNow result;
+  LocalMoment result;
   localtime_r(&seconds, &result.Time);
   result.Milliseconds = static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
@@ -66,7 +66,7 @@ bool BuiltInValue(const std::string& name, std::string& value) {
                   time.tm_mday);
     value = digits;
   } else if (SameTextAscii(name, "SERIALTIME")) {
-    const TLocalNow now = LocalNow();
+    const LocalMoment now = LocalNow();
     std::snprintf(digits, sizeof digits, "%02d%02d%02d%03d", now.Time.tm_hour, now.Time.tm_min,
                   now.Time.tm_sec, now.Milliseconds);
     value = digits;
@@ -111,7 +111,7 @@ std::string CollationKey(const std::string& line) {
 
 }  // namespace
 
-TEvaluationScope::TEvaluationScope(TSyncParser& parser, const std::string& text)
+EvaluationScope::EvaluationScope(TSyncParser& parser, const std::string& text)
     : FParser(parser) {
   if (FParser.FDepth == 0) {
     FParser.FOuterText = text;
@@ -125,16 +125,16 @@ TEvaluationScope::TEvaluationScope(TSyncParser& parser, const std::string& text)
   }
 }
 
-TEvaluationScope::~TEvaluationScope() { --FParser.FDepth; }
+EvaluationScope::~EvaluationScope() { --FParser.FDepth; }
 
-void TEvaluationScope::CountWork(TSyncParser& parser, std::size_t characters) {
+void EvaluationScope::CountWork(TSyncParser& parser, std::size_t characters) {
   parser.FWork += static_cast<std::int64_t>(characters);
   if (parser.FWork > parser.FWorkBound)
     throw Exception("Evaluation exceeded " + std::to_string(parser.FWorkBound) +
                     " characters in " + parser.FOuterText + ".");
 }
 
-TDetachedEvaluation::TDetachedEvaluation(TSyncParser& parser)
+DetachedEvaluation::DetachedEvaluation(TSyncParser& parser)
     : FParser(parser),
       FDepth(parser.FDepth),
       FWork(parser.FWork),
@@ -143,7 +143,7 @@ TDetachedEvaluation::TDetachedEvaluation(TSyncParser& parser)
   parser.FWork = 0;
 }
 
-TDetachedEvaluation::~TDetachedEvaluation() {
+DetachedEvaluation::~DetachedEvaluation() {
   FParser.FDepth = FDepth;
   FParser.FWork = FWork;
   FParser.FOuterText = std::move(FOuterText);
@@ -161,52 +161,52 @@ TSyncParser::TSyncParser() = default;
 TSyncParser::~TSyncParser() = default;
 
 std::string TSyncParser::Evaluate(const std::string& text) {
-  TEvaluationScope scope(*this, text);
+  EvaluationScope scope(*this, text);
   return SubstituteText(ExpandText(text));
 }
 
 std::string TSyncParser::SubstituteVariables(const std::string& text) {
-  TEvaluationScope scope(*this, text);
+  EvaluationScope scope(*this, text);
   return SubstituteText(text);
 }
 
 std::string TSyncParser::ExpandRoutines(const std::string& text) {
-  TEvaluationScope scope(*this, text);
+  EvaluationScope scope(*this, text);
   return ExpandText(text);
 }
 
 std::string TSyncParser::ExpandText(const std::string& text) {
   if (text.find('[') == std::string::npos) return text;
-  TEvaluationScope::CountWork(*this, text.size());
-  enum class TMode { Copying, Collecting, Complete };
+  EvaluationScope::CountWork(*this, text.size());
+  enum class ScanMode { Copying, Collecting, Complete };
   std::string result;
   std::string call;
   int depth = 0;
-  TMode mode = TMode::Copying;
+  ScanMode mode = ScanMode::Copying;
   for (const char c : text) {
     if (c == '[') {
       ++depth;
-      mode = TMode::Collecting;
+      mode = ScanMode::Collecting;
     }
     if (c == ']') {
       --depth;
-      if (depth == 0) mode = TMode::Complete;
+      if (depth == 0) mode = ScanMode::Complete;
     }
     switch (mode) {
-      case TMode::Copying:
+      case ScanMode::Copying:
         result += c;
         call.clear();
         break;
-      case TMode::Collecting:
+      case ScanMode::Collecting:
         call += c;
         break;
-      case TMode::Complete: {
+      case ScanMode::Complete: {
         call.erase(0, 1);  // the call's own "["
         const std::string routineResult = RunRoutine(Evaluate(call));
-        TEvaluationScope::CountWork(*this, routineResult.size());
+        EvaluationScope::CountWork(*this, routineResult.size());
         result += routineResult;
         call.clear();
-        mode = TMode::Copying;
+        mode = ScanMode::Copying;
         break;
       }
     }
@@ -216,7 +216,7 @@ std::string TSyncParser::ExpandText(const std::string& text) {
 
 std::string TSyncParser::SubstituteText(const std::string& text) {
   if (text.find('%') == std::string::npos) return text;
-  TEvaluationScope::CountWork(*this, text.size());
+  EvaluationScope::CountWork(*this, text.size());
   std::string result;
   std::string name;
   int count = 0;
@@ -235,7 +235,7 @@ std::string TSyncParser::SubstituteText(const std::string& text) {
         if (index < 0) throw Exception("Variable not assigned: " + name);
         value = ValueOf(FVariables[index]);
       }
-      TEvaluationScope::CountWork(*this, value.size());
+      EvaluationScope::CountWork(*this, value.size());
       result += value;
       name.clear();
       count = 0;

@@ -45,7 +45,7 @@ public:
   // Called with the routine's name before a routine runs; returning false refuses the call
   // with "Routine not allowed: %s". Without a filter every routine runs. Lets the fuzz harness
   // keep fuzzed formulas from writing to the machine.
-  using TRoutineFilter = std::function<bool(const std::string& routineName)>;
+  using RoutineFilter = std::function<bool(const std::string& routineName)>;
 
   TSyncParser();
   virtual ~TSyncParser();
@@ -75,15 +75,15 @@ public:
   void SetTransfer(TSyncTransferHTTP* transfer) { FTransfer = transfer; }
   // The recorded lookup lines in their sorted order.
   TStringList IniLookups() const;
-  void SetRoutineFilter(TRoutineFilter filter) { FRoutineFilter = std::move(filter); }
+  void SetRoutineFilter(RoutineFilter filter) { FRoutineFilter = std::move(filter); }
   // The characters one outermost evaluation may scan in all. A lower bound lets a slow build
   // (the fuzz harness under the sanitizers) reach the bound's failure quickly.
   std::int64_t WorkBound() const { return FWorkBound; }
   void SetWorkBound(std::int64_t bound) { FWorkBound = bound; }
 
 private:
-  friend class TEvaluationScope;
-  friend class TDetachedEvaluation;
+  friend class EvaluationScope;
+  friend class DetachedEvaluation;
 
   // The scans themselves; the public operations add one level of the bound around them.
   std::string ExpandText(const std::string& text);
@@ -99,7 +99,7 @@ private:
   // Sorted by the locale's collation without regard to case: the key is the line's collation
   // key, so equal keys are the duplicates that are dropped.
   std::map<std::string, std::string> FIniLookups;
-  TRoutineFilter FRoutineFilter;
+  RoutineFilter FRoutineFilter;
   std::int64_t FWorkBound = MaxEvaluationWork;
 
   // State of the evaluation in progress, kept for the bound on re-evaluation.

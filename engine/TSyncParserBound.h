@@ -9,12 +9,12 @@ class TSyncParser;
 
 // One level of nested evaluation. The outermost level remembers the formula for the messages
 // and starts the count of scanned characters afresh; a level beyond MaxEvaluationDepth throws.
-class TEvaluationScope {
+class EvaluationScope {
 public:
-  TEvaluationScope(TSyncParser& parser, const std::string& text);
-  ~TEvaluationScope();
-  TEvaluationScope(const TEvaluationScope&) = delete;
-  TEvaluationScope& operator=(const TEvaluationScope&) = delete;
+  EvaluationScope(TSyncParser& parser, const std::string& text);
+  ~EvaluationScope();
+  EvaluationScope(const EvaluationScope&) = delete;
+  EvaluationScope& operator=(const EvaluationScope&) = delete;
 
   // Adds characters scanned or produced to the evaluation's count; throws past the limit.
   static void CountWork(TSyncParser& parser, std::size_t characters);
@@ -26,12 +26,12 @@ private:
 // Sets the evaluation in progress aside while a routine waits for the outside world (a download
 // pumps the message queue, and a command run from there may start an evaluation of its own,
 // which must not count against this one); restores it at the end.
-class TDetachedEvaluation {
+class DetachedEvaluation {
 public:
-  explicit TDetachedEvaluation(TSyncParser& parser);
-  ~TDetachedEvaluation();
-  TDetachedEvaluation(const TDetachedEvaluation&) = delete;
-  TDetachedEvaluation& operator=(const TDetachedEvaluation&) = delete;
+  explicit DetachedEvaluation(TSyncParser& parser);
+  ~DetachedEvaluation();
+  DetachedEvaluation(const DetachedEvaluation&) = delete;
+  DetachedEvaluation& operator=(const DetachedEvaluation&) = delete;
 
 private:
   TSyncParser& FParser;

@@ -66,7 +66,7 @@ bool LessThan(const std::string& left, const std::string& right) {
   return left.size() < right.size();
 }
 
-enum class TRoutine {
+enum class RoutineKind {
   GetIniValue,
   SetIniValue,
   GetRegValue,
@@ -77,22 +77,22 @@ enum class TRoutine {
   LessThan,
 };
 
-struct TRoutineEntry {
+struct RoutineEntry {
   const char* Name;
-  TRoutine Routine;
+  RoutineKind Routine;
   std::size_t Arguments;  // 0 for GetFTPFile, which counts nothing
 };
 
 // In the order in which the names are compared.
-constexpr std::array<TRoutineEntry, 8> Routines = {{
-    {"GetIniValue", TRoutine::GetIniValue, 4},
-    {"SetIniValue", TRoutine::SetIniValue, 4},
-    {"GetRegValue", TRoutine::GetRegValue, 4},
-    {"Uppercase", TRoutine::Uppercase, 1},
-    {"GetFTPFile", TRoutine::GetFTPFile, 0},
-    {"GetURLFile", TRoutine::GetURLFile, 3},
-    {"Exists", TRoutine::Exists, 1},
-    {"LessThan", TRoutine::LessThan, 2},
+constexpr std::array<RoutineEntry, 8> Routines = {{
+    {"GetIniValue", RoutineKind::GetIniValue, 4},
+    {"SetIniValue", RoutineKind::SetIniValue, 4},
+    {"GetRegValue", RoutineKind::GetRegValue, 4},
+    {"Uppercase", RoutineKind::Uppercase, 1},
+    {"GetFTPFile", RoutineKind::GetFTPFile, 0},
+    {"GetURLFile", RoutineKind::GetURLFile, 3},
+    {"Exists", RoutineKind::Exists, 1},
+    {"LessThan", RoutineKind::LessThan, 2},
 }};
 
 }  // namespace
@@ -112,8 +112,8 @@ std::string TSyncParser::RunRoutine(const std::string& call) {
   }
   const std::vector<std::string> arguments = SplitCommaText(argumentText);
 
-  const TRoutineEntry* entry = nullptr;
-  for (const TRoutineEntry& candidate : Routines) {
+  const RoutineEntry* entry = nullptr;
+  for (const RoutineEntry& candidate : Routines) {
     if (SameTextAscii(name, candidate.Name)) {
       entry = &candidate;
       break;
@@ -123,15 +123,15 @@ std::string TSyncParser::RunRoutine(const std::string& call) {
     if (!name.empty()) throw Exception("Routine not recognized: " + name);
     throw Exception("Routine requires parenthesis (): " + call);
   }
-  if (entry->Routine != TRoutine::GetFTPFile)
+  if (entry->Routine != RoutineKind::GetFTPFile)
     CheckParamCount(name, call, entry->Arguments, arguments);
   if (FRoutineFilter && !FRoutineFilter(entry->Name))
     throw Exception(std::string("Routine not allowed: ") + entry->Name);
 
   switch (entry->Routine) {
-    case TRoutine::GetIniValue:
+    case RoutineKind::GetIniValue:
       return GetIniValue(name, arguments);
-    case TRoutine::SetIniValue: {
+    case RoutineKind::SetIniValue: {
       const std::string& fileName = arguments[0];
       if (!MayWriteProfile(fileName) ||
           WritePrivateProfileString(arguments[1].c_str(), arguments[2].c_str(),
@@ -140,26 +140,26 @@ std::string TSyncParser::RunRoutine(const std::string& call) {
       FlushProfile(fileName);
       return arguments[3];
     }
-    case TRoutine::GetRegValue:
+    case RoutineKind::GetRegValue:
       return GetRegValue(arguments);
-    case TRoutine::Uppercase:
+    case RoutineKind::Uppercase:
       return AsciiUpperCase(arguments[0]);
-    case TRoutine::GetFTPFile: {
+    case RoutineKind::GetFTPFile: {
       // Positions are read in this order, so the first missing one is the one reported.
       const std::string& host = Argument(arguments, 0);
       const std::string& path = Argument(arguments, 3);
       const std::string& file = Argument(arguments, 4);
       return RunRoutine("GetURLFile(\"" + host + "\",\"" + path + "\",\"" + file + "\")");
     }
-    case TRoutine::GetURLFile:
+    case RoutineKind::GetURLFile:
       return GetURLFile(arguments);
-    case TRoutine::Exists: {
+    case RoutineKind::Exists: {
       const std::string& path = arguments[0];
       const bool found =
           path.find('.') != std::string::npos ? FileExists(path) : DirectoryExists(path);
       return found ? "1" : "0";
     }
-    case TRoutine::LessThan:
+    case RoutineKind::LessThan:
       return LessThan(arguments[0], arguments[1]) ? "1" : "0";
   }
   return std::string();
@@ -220,7 +220,7 @@ std::string TSyncParser::GetURLFile(const std::vector<std::string>& arguments) {
   if (destination.empty()) throw Exception(NoTempFileText(arguments[2], errno));
   FTransfer->SetParams({arguments[0], arguments[1], arguments[2], destination, ""});
   {
-    TDetachedEvaluation detached(*this);
+    DetachedEvaluation detached(*this);
     FTransfer->DownloadFile();
   }
   return destination;

@@ -15,7 +15,7 @@
 #include "support/QNL_General.h"
 #include "support/QNL_LoggerObj.h"
 
-TSyncSession::TBusyScope::TBusyScope(TSyncSession& session, const char* operation)
+TSyncSession::BusyScope::BusyScope(TSyncSession& session, const char* operation)
     : FSession(session) {
   if (FSession.FBusy) {
     Logger->Log(std::string("### ") + operation +
@@ -33,7 +33,7 @@ TSyncSession::TSyncSession() {
 }
 
 void TSyncSession::Startup() {
-  TBusyScope busy(*this, "Startup");
+  BusyScope busy(*this, "Startup");
   if (busy.Refused()) return;
   // The objects below assume a session that has none yet; a second start would replace what the
   // caller may still hold (the jobs of its product list), so it is refused.
@@ -143,7 +143,7 @@ void TSyncSession::IndexJobs() {
 }
 
 bool TSyncSession::FetchFile(const std::string& url, const std::string& fileName) {
-  TDownloadWatch watch{.Cancelled = &FCancelled, .MaxBytes = MaxStartupFileSize};
+  DownloadWatch watch{.Cancelled = &FCancelled, .MaxBytes = MaxStartupFileSize};
   if (DownloadURLToFile(url, fileName, watch)) {
     Logger->Log("File on web (" + url + ") downloaded to " + fileName);
     return true;

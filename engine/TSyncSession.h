@@ -112,14 +112,14 @@ public:
 private:
   // Marks the session busy for the length of one operation; Refused when another one was
   // running already (logged), and then the operation must return at once.
-  class TBusyScope {
+  class BusyScope {
   public:
-    TBusyScope(TSyncSession& session, const char* operation);
-    ~TBusyScope() {
+    BusyScope(TSyncSession& session, const char* operation);
+    ~BusyScope() {
       if (FEntered) FSession.FBusy = false;
     }
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
     bool Refused() const { return !FEntered; }
 
   private:

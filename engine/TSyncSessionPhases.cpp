@@ -32,7 +32,7 @@ TSyncJob* JobAt(const TStringList& jobs, int index) {
 }  // namespace
 
 void TSyncSession::ListJobs() {
-  TBusyScope busy(*this, "ListJobs");
+  BusyScope busy(*this, "ListJobs");
   if (busy.Refused()) return;
   for (int index = 0; index < FJobs.Count(); ++index) ListJob(JobAt(FJobs, index));
   DoStatus(skListJob, "Listing Complete.", 0, 0, nullptr);
@@ -45,15 +45,15 @@ void TSyncSession::ListJob(TSyncJob* job) {
 }
 
 void TSyncSession::JobsValidate() {
-  TBusyScope busy(*this, "JobsValidate");
+  BusyScope busy(*this, "JobsValidate");
   if (busy.Refused()) return;
   Logger->Log(">>> JobsValidate Begin");
   DoStatusText(skValidateBegin, "Validation Begin...");
   // The listing goes when this phase ends, also by an error.
   FListing = std::make_unique<TStringList>();
-  struct TListingScope {
+  struct ListingScope {
     std::unique_ptr<TStringList>& Listing;
-    ~TListingScope() { Listing.reset(); }
+    ~ListingScope() { Listing.reset(); }
   } listingScope{FListing};
   for (int index = 0; index < FJobs.Count(); ++index) ValidateJob(JobAt(FJobs, index));
   Logger->AddLines(*FListing, true);
@@ -93,7 +93,7 @@ void TSyncSession::ValidateJob(TSyncJob* job) {
 void TSyncSession::RunJobPhase(const char* phase, TSyncStatusKind beginKind,
                                const char* beginText, TSyncStatusKind endKind,
                                const char* endText, void (TSyncSession::*step)(TSyncJob*)) {
-  TBusyScope busy(*this, phase);
+  BusyScope busy(*this, phase);
   if (busy.Refused()) return;
   Logger->Log(std::string(">>> ") + phase + " Begin");
   DoStatusText(beginKind, beginText);

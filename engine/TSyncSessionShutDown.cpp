@@ -30,7 +30,7 @@ std::string SerialDateTime() {
   return text;
 }
 
-enum TUploadEntry { ueHost = 0, uePath = 1, ueSource = 2, ueName = 3, ueSize = 4 };
+enum UploadEntry { ueHost = 0, uePath = 1, ueSource = 2, ueName = 3, ueSize = 4 };
 
 }  // namespace
 

@@ -41,14 +41,14 @@ X509_STORE* Store = nullptr;
 void RemoveBundle() { unlink(BundlePath.c_str()); }
 
 bool IndependentlyValid(std::span<const std::uint8_t> file) {
-  const TSignatureBlock block = FindSignatureBlock(file);
-  if (block.Status != TSignatureBlockStatus::Found) return false;
-  TBioPtr signature(BIO_new_mem_buf(block.Signature.data(), static_cast<int>(block.Signature.size())));
-  std::unique_ptr<CMS_ContentInfo, TOpenSslFree<CMS_ContentInfo_free>> message(
+  const SignatureBlock block = FindSignatureBlock(file);
+  if (block.Status != SignatureBlockStatus::Found) return false;
+  BioPtr signature(BIO_new_mem_buf(block.Signature.data(), static_cast<int>(block.Signature.size())));
+  std::unique_ptr<CMS_ContentInfo, OpenSslFree<CMS_ContentInfo_free>> message(
       d2i_CMS_bio(signature.get(), nullptr));
   if (!message) return false;
   static const std::uint8_t nothing = 0;
-  TBioPtr content(BIO_new_mem_buf(block.Content.empty() ? &nothing : block.Content.data(),
+  BioPtr content(BIO_new_mem_buf(block.Content.empty() ? &nothing : block.Content.data(),
                                   static_cast<int>(block.Content.size())));
   if (CMS_verify(message.get(), nullptr, nullptr, content.get(), nullptr,
                  CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1)
@@ -56,7 +56,7 @@ bool IndependentlyValid(std::span<const std::uint8_t> file) {
   STACK_OF(X509)* signers = CMS_get0_signers(message.get());
   bool chained = signers != nullptr && sk_X509_num(signers) > 0;
   for (int i = 0; chained && i < sk_X509_num(signers); ++i) {
-    TStoreContextPtr context(X509_STORE_CTX_new());
+    StoreContextPtr context(X509_STORE_CTX_new());
     STACK_OF(X509)* carried = CMS_get1_certs(message.get());
     chained = context &&
               X509_STORE_CTX_init(context.get(), Store, sk_X509_value(signers, i), carried) == 1 &&
@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   BundlePath = pattern;
   std::atexit(RemoveBundle);
 
-  TBioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-  TX509Ptr authority(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+  BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  X509Ptr authority(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
   Store = X509_STORE_new();
   if (!authority || !Store || X509_STORE_add_cert(Store, authority.get()) != 1) std::abort();
   return 0;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TStringList names = ini.SectionNames();
   for (int index = 0; index < names.Count(); ++index) {
     if (!ini.SectionExists(names[index])) __builtin_trap();
-    for (const TMemIniLine& line : ini.SectionLines(names[index])) {
+    for (const MemIniLine& line : ini.SectionLines(names[index])) {
       if (line.Text().empty() || line.Text().find_first_of("\r\n") != std::string::npos)
         __builtin_trap();
       if (line.HasEquals && !line.Name.empty() &&

@@ -1,4 +1,4 @@
-// This file holds THideWatcher, which notices the control hiding itself.
+// This file holds HideWatcher, which notices the control hiding itself.
 #pragma once
 
 #include <QEvent>
@@ -8,7 +8,7 @@
 
 // Watches the control's widget for the moment it hides itself; the window system's own hiding
 // (a minimised window) does not count.
-class THideWatcher final : public QObject {
+class HideWatcher final : public QObject {
 public:
   std::function<void()> OnHidden;
 

@@ -1,10 +1,10 @@
-// This file holds THostClientSite, the host's side of the embedding.
+// This file holds HostClientSite, the host's side of the embedding.
 #pragma once
 
 #include "platform/com/Com.h"
 
 // The control asks nothing of its site here.
-class THostClientSite final : public TComObject<IOleClientSite> {
+class HostClientSite final : public TComObject<IOleClientSite> {
 public:
   HRESULT SaveObject() override { return S_OK; }
   HRESULT GetMoniker(DWORD, DWORD, IMoniker** moniker) override {

@@ -1,11 +1,11 @@
-// This file implements THostErrorLog.
+// This file implements HostErrorLog.
 #include "host/HostErrorLog.h"
 
 #include <string>
 
 #include "host/HostOutput.h"
 
-HRESULT THostErrorLog::AddError(LPCOLESTR propertyName, EXCEPINFO* exception) {
+HRESULT HostErrorLog::AddError(LPCOLESTR propertyName, EXCEPINFO* exception) {
   std::string line = "parameter " + Utf16ToUtf8(propertyName ? propertyName : u"") + " refused";
   if (exception) {
     line += " (" + HResultText(exception->scode) + ")";

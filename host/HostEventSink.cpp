@@ -1,4 +1,4 @@
-// This file implements THostEventSink.
+// This file implements HostEventSink.
 #include "host/HostEventSink.h"
 
 #include <string>
@@ -24,7 +24,7 @@ const char* EventName(DISPID dispId) {
 
 }  // namespace
 
-HRESULT THostEventSink::Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
+HRESULT HostEventSink::Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
                                EXCEPINFO*, UINT*) {
   const char* name = EventName(dispId);
   std::string line = std::string("event ") + (name ? name : std::to_string(dispId));

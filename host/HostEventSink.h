@@ -1,13 +1,13 @@
-// This file declares THostEventSink, the host's receiver of the control's events.
+// This file declares HostEventSink, the host's receiver of the control's events.
 #pragma once
 
 #include "platform/com/Com.h"
 
 // Answers for the control's event interface (whose identifier it takes from the control's
 // connection point) and prints every event on a line of its own.
-class THostEventSink final : public TEventSink {
+class HostEventSink final : public EventSink {
 public:
-  explicit THostEventSink(IID eventIid) : TEventSink(eventIid) {}
+  explicit HostEventSink(IID eventIid) : EventSink(eventIid) {}
 
   HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                  UINT*) override;

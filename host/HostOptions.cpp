@@ -13,7 +13,7 @@ const char* const Usage =
     "page script would, shows it and prints its events. The control is closed when the window is\n"
     "closed, when it hides itself (--exit-when-hidden) or after SECONDS (--close-after).\n";
 
-bool ParseArguments(int argc, char** argv, THostOptions& options) {
+bool ParseArguments(int argc, char** argv, HostOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };

@@ -1,4 +1,4 @@
-// This file declares THostOptions, the command line of pravex-host, and its parsing.
+// This file declares HostOptions, the command line of pravex-host, and its parsing.
 #pragma once
 
 #include <string>
@@ -9,11 +9,11 @@
 // The usage text printed for a command line that does not parse.
 extern const char* const Usage;
 
-struct THostOptions {
+struct HostOptions {
   std::string Library;
   std::string Page;
-  std::vector<TPageParameter> Params;
-  std::vector<TPageParameter> Sets;
+  std::vector<PageParameter> Params;
+  std::vector<PageParameter> Sets;
   bool ExitWhenHidden = false;
   double CloseAfter = -1;
   std::string Screenshot;
@@ -23,4 +23,4 @@ struct THostOptions {
 
 // Fills options from the arguments; false on an unknown option, a missing or malformed value, or
 // both --register and --unregister.
-bool ParseArguments(int argc, char** argv, THostOptions& options);
+bool ParseArguments(int argc, char** argv, HostOptions& options);

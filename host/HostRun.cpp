@@ -7,7 +7,7 @@
 
 #include "host/HostOutput.h"
 
-HostRun::HostRun(THostWindow& window, const THostOptions& options, QApplication& application,
+HostRun::HostRun(HostWindow& window, const HostOptions& options, QApplication& application,
                  HostMessageBoxes& boxes)
     : FWindow(window), FOptions(options), FApplication(application), FBoxes(boxes) {}
 

@@ -12,7 +12,7 @@
 
 class HostRun {
 public:
-  HostRun(THostWindow& window, const THostOptions& options, QApplication& application,
+  HostRun(HostWindow& window, const HostOptions& options, QApplication& application,
           HostMessageBoxes& boxes);
   ~HostRun();
   HostRun(const HostRun&) = delete;
@@ -33,13 +33,13 @@ private:
   void CloseDue();
   void TakeScreenshot(QWidget* widget);
 
-  THostWindow& FWindow;
-  const THostOptions& FOptions;
+  HostWindow& FWindow;
+  const HostOptions& FOptions;
   QApplication& FApplication;
   HostMessageBoxes& FBoxes;
   // The context of the run's timers: they end with the run.
   QObject FTimers;
-  THideWatcher FWatcher;
+  HideWatcher FWatcher;
   QWidget* FControlWidget = nullptr;
   bool FCloseRequested = false;
   bool FScreenshotTaken = false;

@@ -1,4 +1,4 @@
-// This file holds THostWindow, the host's window around the control.
+// This file holds HostWindow, the host's window around the control.
 #pragma once
 
 #include <QCloseEvent>
@@ -8,7 +8,7 @@
 
 // Closing it, by the user or by the host's own rules, asks the host to close the control; the
 // control is closed and released only from the top of the event loop.
-class THostWindow final : public QWidget {
+class HostWindow final : public QWidget {
 public:
   std::function<void()> OnCloseRequest;
 

@@ -14,15 +14,15 @@ namespace {
 // The control's class, as a page names it in its <object classid="clsid:...">.
 constexpr CLSID PravexClsid = MakeGuid("D7276DA2-8963-4915-AE3F-3A58190724F2");
 
-using TDllGetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+using DllGetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
 
 // The control's connection point for its events, and the identifier of its event interface.
-TComPtr<IConnectionPoint> EventPoint(IUnknown* control, IID& eventIid) {
+ComPtr<IConnectionPoint> EventPoint(IUnknown* control, IID& eventIid) {
   auto container = ComQuery<IConnectionPointContainer>(control);
   if (!container) return {};
-  TComPtr<IEnumConnectionPoints> points;
+  ComPtr<IEnumConnectionPoints> points;
   if (FAILED(container->EnumConnectionPoints(points.Out())) || !points) return {};
-  TComPtr<IConnectionPoint> point;
+  ComPtr<IConnectionPoint> point;
   ULONG fetched = 0;
   if (points->Next(1, point.Out(), &fetched) != S_OK || !point) return {};
   if (FAILED(point->GetConnectionInterface(&eventIid))) return {};
@@ -30,7 +30,7 @@ TComPtr<IConnectionPoint> EventPoint(IUnknown* control, IID& eventIid) {
 }
 
 // Assigns one property as a page script does: by name through GetIDsOfNames, then a put.
-bool AssignProperty(IDispatch* control, const TPageParameter& assignment) {
+bool AssignProperty(IDispatch* control, const PageParameter& assignment) {
   std::u16string name = Utf8ToUtf16(assignment.Name);
   LPOLESTR names[] = {name.data()};
   DISPID dispId = DISPID_UNKNOWN;
@@ -58,12 +58,12 @@ bool AssignProperty(IDispatch* control, const TPageParameter& assignment) {
 }  // namespace
 
 bool HostedControl::Create(void* library) {
-  auto getClassObject = reinterpret_cast<TDllGetClassObject>(dlsym(library, "DllGetClassObject"));
+  auto getClassObject = reinterpret_cast<DllGetClassObjectFunction>(dlsym(library, "DllGetClassObject"));
   if (!getClassObject) {
     PrintError("the library has no DllGetClassObject");
     return false;
   }
-  TComPtr<IClassFactory> factory;
+  ComPtr<IClassFactory> factory;
   HRESULT code = getClassObject(PravexClsid, IID_IClassFactory, factory.OutVoid());
   if (FAILED(code) || !factory) {
     PrintError("DllGetClassObject failed (" + HResultText(code) + ")");
@@ -82,7 +82,7 @@ bool HostedControl::Create(void* library) {
     PrintError("the control lacks IOleObject, IDispatch or IPersistPropertyBag");
     return false;
   }
-  FSite = MakeComObject<THostClientSite>();
+  FSite = MakeComObject<HostClientSite>();
   FOleObject->SetClientSite(FSite.Get());
   return true;
 }
@@ -91,19 +91,19 @@ void HostedControl::ConnectEvents() {
   IID eventIid = IID_NULL;
   FEventPoint = EventPoint(FControl.Get(), eventIid);
   if (!FEventPoint) return;
-  auto sink = MakeComObject<THostEventSink>(eventIid);
+  auto sink = MakeComObject<HostEventSink>(eventIid);
   const HRESULT code = FEventPoint->Advise(sink->Identity(), &FCookie);
   if (FAILED(code)) PrintError("connecting the event sink failed (" + HResultText(code) + ")");
 }
 
-void HostedControl::LoadParameters(const std::vector<TPageParameter>& parameters) {
+void HostedControl::LoadParameters(const std::vector<PageParameter>& parameters) {
   if (parameters.empty()) {
     FPersist->InitNew();
     return;
   }
-  auto bag = MakeComObject<TPropertyBag>();
+  auto bag = MakeComObject<PropertyBag>();
   for (const auto& parameter : parameters) bag->Set(parameter.Name, parameter.Value);
-  auto errorLog = MakeComObject<THostErrorLog>();
+  auto errorLog = MakeComObject<HostErrorLog>();
   const HRESULT code = FPersist->Load(bag.Get(), errorLog.Get());
   if (FAILED(code)) PrintError("loading the page's parameters failed (" + HResultText(code) + ")");
 }
@@ -115,7 +115,7 @@ void HostedControl::Embed(QWidget& window) {
   if (FAILED(code)) PrintError("activating the control failed (" + HResultText(code) + ")");
 }
 
-bool HostedControl::AssignProperties(const std::vector<TPageParameter>& assignments) {
+bool HostedControl::AssignProperties(const std::vector<PageParameter>& assignments) {
   bool allAssigned = true;
   for (const auto& assignment : assignments)
     if (!AssignProperty(FDispatch.Get(), assignment)) allAssigned = false;

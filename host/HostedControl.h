@@ -18,23 +18,23 @@ public:
   // Connects the host's event sink; done before anything else, so that OnCreate reaches it.
   void ConnectEvents();
   // Loads the page's parameters through IPersistPropertyBag (InitNew when there are none).
-  void LoadParameters(const std::vector<TPageParameter>& parameters);
+  void LoadParameters(const std::vector<PageParameter>& parameters);
   // Activates the control in place inside the window, at the window's size.
   void Embed(QWidget& window);
   // Assigns each property as a page script does; false when any assignment was refused (the
   // later ones are still made).
-  bool AssignProperties(const std::vector<TPageParameter>& assignments);
+  bool AssignProperties(const std::vector<PageParameter>& assignments);
   // The control's destroy handling: OnDestroy, then the session's shutdown and log upload.
   void Close();
   // Disconnects the event sink, takes the site back and lets go of the control.
   void Release();
 
 private:
-  TComPtr<THostClientSite> FSite;
-  TComPtr<IUnknown> FControl;
-  TComPtr<IOleObject> FOleObject;
-  TComPtr<IDispatch> FDispatch;
-  TComPtr<IPersistPropertyBag> FPersist;
-  TComPtr<IConnectionPoint> FEventPoint;
+  ComPtr<HostClientSite> FSite;
+  ComPtr<IUnknown> FControl;
+  ComPtr<IOleObject> FOleObject;
+  ComPtr<IDispatch> FDispatch;
+  ComPtr<IPersistPropertyBag> FPersist;
+  ComPtr<IConnectionPoint> FEventPoint;
   DWORD FCookie = 0;
 };

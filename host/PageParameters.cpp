@@ -63,14 +63,14 @@ std::string DecodeReferences(std::string_view text) {
   return decoded;
 }
 
-struct TTag {
+struct HtmlTag {
   std::string Name;  // lower case; "/object" for an end tag
-  std::vector<TPageParameter> Attributes;
+  std::vector<PageParameter> Attributes;
 };
 
 // Reads the tag that starts at html[position] == '<'; position ends after its '>'.
-TTag ReadTag(std::string_view html, std::size_t& position) {
-  TTag tag;
+HtmlTag ReadTag(std::string_view html, std::size_t& position) {
+  HtmlTag tag;
   std::size_t i = position + 1;
   auto skipBlanks = [&] {
     while (i < html.size() && std::isspace(static_cast<unsigned char>(html[i]))) ++i;
@@ -113,7 +113,7 @@ TTag ReadTag(std::string_view html, std::size_t& position) {
   return tag;
 }
 
-const std::string* Attribute(const TTag& tag, std::string_view name) {
+const std::string* Attribute(const HtmlTag& tag, std::string_view name) {
   for (const auto& attribute : tag.Attributes)
     if (SameTextAscii(attribute.Name, name)) return &attribute.Value;
   return nullptr;
@@ -124,7 +124,7 @@ std::string_view StripBraces(std::string_view text) {
   return text;
 }
 
-bool IsOurObject(const TTag& tag, std::string_view clsid) {
+bool IsOurObject(const HtmlTag& tag, std::string_view clsid) {
   const std::string* classId = Attribute(tag, "classid");
   if (!classId) return false;
   std::string_view text = *classId;
@@ -136,9 +136,9 @@ bool IsOurObject(const TTag& tag, std::string_view clsid) {
 
 }  // namespace
 
-std::optional<std::vector<TPageParameter>> ReadObjectParameters(std::string_view html,
+std::optional<std::vector<PageParameter>> ReadObjectParameters(std::string_view html,
                                                                 std::string_view clsid) {
-  std::optional<std::vector<TPageParameter>> parameters;
+  std::optional<std::vector<PageParameter>> parameters;
   int depth = 0;  // nested <object> elements inside ours
   std::size_t position = 0;
   while ((position = html.find('<', position)) != std::string_view::npos) {
@@ -148,7 +148,7 @@ std::optional<std::vector<TPageParameter>> ReadObjectParameters(std::string_view
       position = end + 3;
       continue;
     }
-    const TTag tag = ReadTag(html, position);
+    const HtmlTag tag = ReadTag(html, position);
     if (!parameters) {
       if (tag.Name == "object" && IsOurObject(tag, clsid)) parameters.emplace();
       continue;
@@ -167,8 +167,8 @@ std::optional<std::vector<TPageParameter>> ReadObjectParameters(std::string_view
   return parameters;
 }
 
-std::optional<TPageParameter> SplitAssignment(std::string_view text) {
+std::optional<PageParameter> SplitAssignment(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos || equals == 0) return std::nullopt;
-  return TPageParameter{std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
+  return PageParameter{std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
 }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-struct TPageParameter {
+struct PageParameter {
   std::string Name;
   std::string Value;
 };
@@ -18,8 +18,8 @@ struct TPageParameter {
 // Attribute values may be double-quoted, single-quoted or bare; character references
 // (&amp; &lt; &gt; &quot; &apos; &#N; &#xN;) are decoded. Comments are skipped. Nothing when the
 // page has no such element.
-std::optional<std::vector<TPageParameter>> ReadObjectParameters(std::string_view html,
+std::optional<std::vector<PageParameter>> ReadObjectParameters(std::string_view html,
                                                                 std::string_view clsid);
 
 // Splits "NAME=VALUE" at its first "="; nothing when there is none or the name is empty.
-std::optional<TPageParameter> SplitAssignment(std::string_view text);
+std::optional<PageParameter> SplitAssignment(std::string_view text);

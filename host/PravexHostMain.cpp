@@ -30,13 +30,13 @@ constexpr const char* PravexClsidText = "D7276DA2-8963-4915-AE3F-3A58190724F2";
 // How long the host keeps handling the work the control left queued after its release.
 constexpr auto QueuedWorkTime = std::chrono::milliseconds(200);
 
-using TDllFunction = HRESULT (*)();
+using DllFunction = HRESULT (*)();
 
 std::string DefaultLibraryPath() {
   return (std::filesystem::path(GetModuleFileName()).parent_path() / "libpravex.so").string();
 }
 
-void* LoadLibrary(const THostOptions& options) {
+void* LoadLibrary(const HostOptions& options) {
   const std::string path = options.Library.empty() ? DefaultLibraryPath() : options.Library;
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) PrintError(std::string("cannot load ") + path + ": " + dlerror());
@@ -46,7 +46,7 @@ void* LoadLibrary(const THostOptions& options) {
 // Prints the library's answer to DllCanUnloadNow and unloads it when it may; a library still in
 // use stays loaded until the process ends.
 void UnloadLibrary(void* library) {
-  auto canUnloadNow = reinterpret_cast<TDllFunction>(dlsym(library, "DllCanUnloadNow"));
+  auto canUnloadNow = reinterpret_cast<DllFunction>(dlsym(library, "DllCanUnloadNow"));
   const HRESULT unload = canUnloadNow ? canUnloadNow() : S_FALSE;
   Print("DllCanUnloadNow: " + HResultText(unload));
   if (unload == S_OK) dlclose(library);
@@ -55,7 +55,7 @@ void UnloadLibrary(void* library) {
 // Runs the library's registration export.
 int RunRegistration(void* library, bool unregister) {
   const char* name = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-  auto function = reinterpret_cast<TDllFunction>(dlsym(library, name));
+  auto function = reinterpret_cast<DllFunction>(dlsym(library, name));
   if (!function) {
     PrintError(std::string("the library has no ") + name);
     return 1;
@@ -67,7 +67,7 @@ int RunRegistration(void* library, bool unregister) {
 
 // The page's <object> parameters, then the --param values; false, with the reason printed, when
 // the page cannot be read or does not host the control.
-bool ReadPageParameters(const THostOptions& options, std::vector<TPageParameter>& parameters) {
+bool ReadPageParameters(const HostOptions& options, std::vector<PageParameter>& parameters) {
   if (!options.Page.empty()) {
     std::string html;
     int error = 0;
@@ -93,8 +93,8 @@ void RunQueuedWork() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-int RunControl(void* library, const THostOptions& options, QApplication& application) {
-  std::vector<TPageParameter> parameters;
+int RunControl(void* library, const HostOptions& options, QApplication& application) {
+  std::vector<PageParameter> parameters;
   if (!ReadPageParameters(options, parameters)) return 1;
 
   HostMessageBoxes boxes;
@@ -103,7 +103,7 @@ int RunControl(void* library, const THostOptions& options, QApplication& applica
   control.ConnectEvents();
   control.LoadParameters(parameters);
 
-  THostWindow window;
+  HostWindow window;
   window.setWindowTitle("Pravex");
   window.resize(450, 360);
   control.Embed(window);
@@ -122,7 +122,7 @@ int RunControl(void* library, const THostOptions& options, QApplication& applica
 }  // namespace
 
 int main(int argc, char** argv) {
-  THostOptions options;
+  HostOptions options;
   if (!ParseArguments(argc, argv, options)) {
     std::fputs(Usage, stderr);
     return 2;

@@ -22,7 +22,7 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-const std::vector<TMemIniLine> NoLines;
+const std::vector<MemIniLine> NoLines;
 
 // The stream's bytes to its end. A file of known size is read in one piece into a string of that
 // size; one that tells no size (a pipe) is read as it comes.
@@ -98,7 +98,7 @@ void TMemIniFile::Parse(std::string_view text) {
     }
     if (current == nullptr) continue;
 
-    TMemIniLine entry;
+    MemIniLine entry;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
       entry.Value = std::string(line);
@@ -111,7 +111,7 @@ void TMemIniFile::Parse(std::string_view text) {
   }
 }
 
-void TMemIniFile::AddLine(Section& section, TMemIniLine line) {
+void TMemIniFile::AddLine(Section& section, MemIniLine line) {
   const std::size_t index = section.Lines.size();
   if (line.HasEquals && !line.Name.empty()) {
     auto [slot, inserted] = section.Keys.try_emplace(FoldCase(line.Name), index, index);
@@ -155,13 +155,13 @@ std::string TMemIniFile::ReadFirstString(std::string_view section, std::string_v
   return std::string(lines == nullptr ? defaultValue : found->Lines[lines->first].Value);
 }
 
-const std::vector<TMemIniLine>& TMemIniFile::SectionLines(std::string_view section) const {
+const std::vector<MemIniLine>& TMemIniFile::SectionLines(std::string_view section) const {
   const Section* found = FindSection(section);
   return found == nullptr ? NoLines : found->Lines;
 }
 
 void TMemIniFile::ReadSectionValues(std::string_view section, TStringList& target) const {
-  for (const TMemIniLine& line : SectionLines(section)) target.Add(line.Text());
+  for (const MemIniLine& line : SectionLines(section)) target.Add(line.Text());
 }
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view key,
@@ -178,5 +178,5 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view key,
     return;
   }
   AddLine(target,
-          TMemIniLine{.Name = std::string(key), .Value = std::string(value), .HasEquals = true});
+          MemIniLine{.Name = std::string(key), .Value = std::string(value), .HasEquals = true});
 }

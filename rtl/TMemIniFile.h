@@ -11,7 +11,7 @@
 // One line of a section as the line rules leave it: trimmed, divided at its first "=" into a
 // name and a value (both trimmed). A line without "=" has an empty name, HasEquals false and
 // its whole text in Value; no key lookup finds it.
-struct TMemIniLine {
+struct MemIniLine {
   std::string Name;
   std::string Value;
   bool HasEquals = false;
@@ -50,7 +50,7 @@ public:
   std::string ReadFirstString(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const;
   // The lines of the last section of that name, in order; none when there is no such section.
-  const std::vector<TMemIniLine>& SectionLines(std::string_view section) const;
+  const std::vector<MemIniLine>& SectionLines(std::string_view section) const;
   // The same lines as texts ("name=value"), appended to target after its own lines.
   void ReadSectionValues(std::string_view section, TStringList& target) const;
 
@@ -62,13 +62,13 @@ public:
 private:
   struct Section {
     std::string Name;
-    std::vector<TMemIniLine> Lines;
+    std::vector<MemIniLine> Lines;
     // Folded key name -> indices of its first and last line.
     std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> Keys;
   };
 
   void Parse(std::string_view text);
-  void AddLine(Section& section, TMemIniLine line);
+  void AddLine(Section& section, MemIniLine line);
   const Section* FindSection(std::string_view name) const;
   // The first and last line of the key in section, or null.
   static const std::pair<std::size_t, std::size_t>* FindKey(const Section& section,

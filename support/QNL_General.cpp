@@ -60,7 +60,7 @@ bool DownloadURLToFile(const std::string& url, const std::string& fileName) {
 }
 
 bool DownloadURLToFile(const std::string& url, const std::string& fileName,
-                       TDownloadWatch& watch) {
+                       DownloadWatch& watch) {
   auto onProgress = [&watch](const UrlDownloadProgress&) {
     ProcessMessages();
     return watch.Cancelled && *watch.Cancelled ? E_ABORT : S_OK;
@@ -84,7 +84,7 @@ bool ExecuteFile(bool wait, const std::string& fileName, const std::string& comm
     if (wait) {
       // A wait that fails (the program was collected elsewhere, say) ends the wait as an end
       // would: the program was started, and waiting on could only hang the user interface.
-      while (WaitForProcess(process, 10) == TWaitResult::TimedOut) ProcessMessages();
+      while (WaitForProcess(process, 10) == WaitResult::TimedOut) ProcessMessages();
       ProcessMessages();
     }
     CloseProcess(process);
@@ -96,7 +96,7 @@ bool ExecuteFile(bool wait, const std::string& fileName, const std::string& comm
 }
 
 std::string GetNetworkID() {
-  TNetworkIdentity identity;
+  NetworkIdentity identity;
   QueryNetworkIdentity(identity);
   if (identity.UserDomain.empty()) identity.UserDomain = "UnnamedDomain";
   if (identity.ComputerName.empty()) identity.ComputerName = "UnnamedComputer";

@@ -46,7 +46,7 @@ void DeleteTempFiles();
 bool DownloadURLToFile(const std::string& url, const std::string& fileName);
 
 // What a watched download adds to the plain one.
-struct TDownloadWatch {
+struct DownloadWatch {
   // Read at every report of the download (a few times a second, also while the server sends
   // nothing), after the message queue has been pumped; once set, the download fails.
   const bool* Cancelled = nullptr;
@@ -57,7 +57,7 @@ struct TDownloadWatch {
 
 // As above, pumping the message queue at every report of the download and ending it when the
 // watch's cancel flag is set or the answer grows past its bound. A failure leaves no file.
-bool DownloadURLToFile(const std::string& url, const std::string& fileName, TDownloadWatch& watch);
+bool DownloadURLToFile(const std::string& url, const std::string& fileName, DownloadWatch& watch);
 
 // ExecuteFile with an empty file name.
 bool RunCommandLine(bool wait, const std::string& commandLine);

@@ -18,11 +18,11 @@ TLoggerObj* Logger = nullptr;
 namespace {
 
 // The logger lives from the loading of the library to its unloading.
-struct TLoggerLifetime {
-  TLoggerLifetime() {
+struct LoggerLifetime {
+  LoggerLifetime() {
     if (!Logger) Logger = new TLoggerObj;
   }
-  ~TLoggerLifetime() {
+  ~LoggerLifetime() {
     delete Logger;
     Logger = nullptr;
   }
@@ -41,10 +41,10 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& extens
 // Lines come in bursts within one second: the stamp is formatted once per second and settings.
 std::string TimeStamp() {
   static std::time_t stampedSecond = -1;
-  static TLocaleTimeFormat stampedFormat;
+  static LocaleTimeFormat stampedFormat;
   static std::string stamp;
   const std::time_t now = std::time(nullptr);
-  const TLocaleTimeFormat& format = CurrentLocaleTimeFormat();
+  const LocaleTimeFormat& format = CurrentLocaleTimeFormat();
   if (now != stampedSecond || format != stampedFormat) {
     std::tm local{};
     localtime_r(&now, &local);
@@ -103,7 +103,7 @@ void TLoggerObj::WriteMachineInfo() {
   Log("ApplicationVersion=" + GetVersionInfoValue(application, viFileVersion));
 
   HRESULT initialized = CoInitialize(nullptr);
-  TNetworkIdentity identity;
+  NetworkIdentity identity;
   bool identified = QueryNetworkIdentity(identity);
   if (SUCCEEDED(initialized)) CoUninitialize();
   if (!identified) Log("Network information not available.");

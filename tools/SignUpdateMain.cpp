@@ -14,7 +14,7 @@ constexpr const char* Usage = "usage: sign-update --key KEY.pem --cert CERT.pem 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TSignOptions options;
+  SignOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     std::string* value = nullptr;

@@ -30,14 +30,14 @@ constexpr const char* Usage =
 // Posted logs are the maker's diagnostics, not something to grow without bound in memory.
 constexpr std::size_t MaximumBody = 64 * 1024 * 1024;
 
-struct TServerOptions {
+struct ServerOptions {
   std::string Root;
   std::string Logs;
   std::string Bind = "127.0.0.1";
   int Port = 0;
 };
 
-bool ParseArguments(int argc, char** argv, TServerOptions& options) {
+bool ParseArguments(int argc, char** argv, ServerOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (i + 1 == argc) return false;
@@ -71,9 +71,9 @@ bool WriteAll(int descriptor, const std::string& bytes) {
 // Stores each posted body under the name its envelope gives, numbered when that name is taken
 // (the generic and the customer-specific copy of a log share one name): an existing file is
 // never replaced.
-class TLogStore {
+class LogStore {
 public:
-  explicit TLogStore(std::string folder) : FFolder(std::move(folder)) {}
+  explicit LogStore(std::string folder) : FFolder(std::move(folder)) {}
 
   // The stored file's name, or empty when it could not be written.
   std::string Store(const std::string& body, const std::string& requestPath) {
@@ -110,7 +110,7 @@ void Print(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TServerOptions options;
+  ServerOptions options;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(Usage, stdout);
     return 0;
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   httplib::Server server;
-  TLogStore logs(options.Logs);
+  LogStore logs(options.Logs);
   server.set_payload_max_length(MaximumBody);
   if (!server.set_mount_point("/", options.Root)) {
     std::fprintf(stderr, "site-server: cannot serve \"%s\"\n", options.Root.c_str());

@@ -39,25 +39,25 @@ std::string OpenSslReason() {
   throw Exception(message + ": " + OpenSslReason(), "ESignError");
 }
 
-TKeyPtr ReadKey(const std::string& path) {
-  TBioPtr bio(BIO_new_file(path.c_str(), "r"));
+KeyPtr ReadKey(const std::string& path) {
+  BioPtr bio(BIO_new_file(path.c_str(), "r"));
   if (!bio) Fail("Cannot open the key file \"" + path + "\"");
-  TKeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+  KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
   if (!key) Fail("Cannot read a private key from \"" + path + "\"");
   return key;
 }
 
-std::vector<TX509Ptr> ReadCertificates(const std::string& path) {
-  std::vector<TX509Ptr> certificates;
+std::vector<X509Ptr> ReadCertificates(const std::string& path) {
+  std::vector<X509Ptr> certificates;
   if (!ReadPemCertificates(path, certificates))
     Fail("Cannot read the certificates of \"" + path + "\"");
   return certificates;
 }
 
 // An input file open for reading, closed with the object.
-class TInputFile {
+class InputFileHandle {
 public:
-  explicit TInputFile(const std::string& path)
+  explicit InputFileHandle(const std::string& path)
       : FDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
     struct stat status {};
     if (FDescriptor < 0 || fstat(FDescriptor, &status) != 0)
@@ -65,9 +65,9 @@ public:
     FSize = static_cast<std::uint64_t>(status.st_size);
     FMode = status.st_mode & 07777;
   }
-  ~TInputFile() { close(FDescriptor); }
-  TInputFile(const TInputFile&) = delete;
-  TInputFile& operator=(const TInputFile&) = delete;
+  ~InputFileHandle() { close(FDescriptor); }
+  InputFileHandle(const InputFileHandle&) = delete;
+  InputFileHandle& operator=(const InputFileHandle&) = delete;
 
   int Descriptor() const { return FDescriptor; }
   std::uint64_t Size() const { return FSize; }
@@ -80,17 +80,17 @@ private:
 };
 
 // The signed part of the input: all of it, or what comes before a signature block it ends with.
-std::uint64_t ContentSizeOf(const TInputFile& input, const std::string& path) {
+std::uint64_t ContentSizeOf(const InputFileHandle& input, const std::string& path) {
   std::uint8_t trailer[SignatureTrailerSize];
   const auto trailerSize =
       static_cast<std::size_t>(std::min<std::uint64_t>(input.Size(), SignatureTrailerSize));
   if (pread(input.Descriptor(), trailer, trailerSize,
             static_cast<off_t>(input.Size() - trailerSize)) != static_cast<ssize_t>(trailerSize))
     throw Exception("Cannot read file \"" + path + "\"", "ESignError");
-  const TSignatureLayout layout = ReadSignatureLayout(std::span(trailer, trailerSize), input.Size());
-  if (layout.Status == TSignatureBlockStatus::Malformed)
+  const SignatureLayout layout = ReadSignatureLayout(std::span(trailer, trailerSize), input.Size());
+  if (layout.Status == SignatureBlockStatus::Malformed)
     throw Exception("\"" + path + "\" ends with a damaged signature block", "ESignError");
-  return layout.Status == TSignatureBlockStatus::Found ? layout.ContentSize : input.Size();
+  return layout.Status == SignatureBlockStatus::Found ? layout.ContentSize : input.Size();
 }
 
 bool WriteAll(int descriptor, std::span<const std::uint8_t> bytes) {
@@ -127,7 +127,7 @@ bool CopyContent(int input, int output, std::uint64_t size) {
 
 // Writes the content and the block to a new file in the target's folder and renames it over the
 // target.
-void ReplaceFile(const std::string& target, mode_t mode, const TInputFile& input,
+void ReplaceFile(const std::string& target, mode_t mode, const InputFileHandle& input,
                  std::uint64_t contentSize, std::span<const std::uint8_t> block) {
   std::string temporary = target + ".signing-XXXXXX";
   const int descriptor = mkstemp(temporary.data());
@@ -152,8 +152,8 @@ void ReplaceFile(const std::string& target, mode_t mode, const TInputFile& input
 std::vector<std::uint8_t> SignContent(BIO* content, const std::string& keyFile,
                                       const std::string& certificateFile) {
   ERR_clear_error();
-  const TKeyPtr key = ReadKey(keyFile);
-  const std::vector<TX509Ptr> certificates = ReadCertificates(certificateFile);
+  const KeyPtr key = ReadKey(keyFile);
+  const std::vector<X509Ptr> certificates = ReadCertificates(certificateFile);
   X509* signer = certificates.front().get();
   if (X509_check_private_key(signer, key.get()) != 1)
     Fail("The key of \"" + keyFile + "\" does not belong to the certificate of \"" +
@@ -162,7 +162,7 @@ std::vector<std::uint8_t> SignContent(BIO* content, const std::string& keyFile,
   // Binary and detached: the signature covers the file's bytes as they are and does not carry
   // them; the verifier finds them in front of the block.
   const int flags = PKCS7_BINARY | PKCS7_DETACHED | PKCS7_NOSMIMECAP | PKCS7_PARTIAL;
-  TPkcs7Ptr message(PKCS7_sign(nullptr, nullptr, nullptr, nullptr, flags));
+  Pkcs7Ptr message(PKCS7_sign(nullptr, nullptr, nullptr, nullptr, flags));
   if (!message || !PKCS7_sign_add_signer(message.get(), signer, key.get(), EVP_sha256(), flags))
     Fail("Cannot prepare the signature");
   for (std::size_t i = 1; i < certificates.size(); ++i)
@@ -178,12 +178,12 @@ std::vector<std::uint8_t> SignContent(BIO* content, const std::string& keyFile,
   return der;
 }
 
-void SignUpdateFile(const TSignOptions& options) {
-  const TInputFile input(options.InputFile);
+void SignUpdateFile(const SignOptions& options) {
+  const InputFileHandle input(options.InputFile);
   const std::uint64_t contentSize = ContentSizeOf(input, options.InputFile);
 
   // The content streams through the digest in blocks, so memory stays flat for any size.
-  TFileRangeSource content(input.Descriptor(), contentSize);
+  FileRangeSource content(input.Descriptor(), contentSize);
   if (!content.Bio()) throw Exception("Cannot read file \"" + options.InputFile + "\"", "ESignError");
   const std::vector<std::uint8_t> signature =
       SignContent(content.Bio(), options.KeyFile, options.CertificateFile);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct TSignOptions {
+struct SignOptions {
   std::string KeyFile;          // PEM private key of the signer
   std::string CertificateFile;  // PEM: the signer's certificate, then intermediates to carry along
   std::string InputFile;        // the update file
@@ -26,4 +26,4 @@ std::vector<std::uint8_t> SignContent(BIO* content, const std::string& keyFile,
 // certificate. The output is written to a new file beside it and renamed into place, with the
 // input's permission bits, so it is either whole or untouched. The content is streamed, never
 // held in memory. Throws Exception on failure.
-void SignUpdateFile(const TSignOptions& options);
+void SignUpdateFile(const SignOptions& options);

@@ -63,25 +63,25 @@ BSTR Utf8ToBstr(std::string_view text) {
 
 std::string BstrToUtf8(BSTR text) { return Utf16ToUtf8(BstrView(text)); }
 
-TBstr::TBstr(std::u16string_view text)
+Bstr::Bstr(std::u16string_view text)
     : FText(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
   if (!FText) throw std::bad_alloc();
 }
 
-TBstr& TBstr::operator=(TBstr&& other) noexcept {
+Bstr& Bstr::operator=(Bstr&& other) noexcept {
   if (this != &other) SysFreeString(std::exchange(FText, other.Detach()));
   return *this;
 }
 
-TBstr TBstr::Attach(BSTR text) {
-  TBstr result;
+Bstr Bstr::Attach(BSTR text) {
+  Bstr result;
   result.FText = text;
   return result;
 }
 
-BSTR TBstr::Detach() { return std::exchange(FText, nullptr); }
+BSTR Bstr::Detach() { return std::exchange(FText, nullptr); }
 
-BSTR* TBstr::Out() {
+BSTR* Bstr::Out() {
   SysFreeString(std::exchange(FText, nullptr));
   return &FText;
 }

@@ -1,4 +1,4 @@
-// This file declares BSTR, the length-prefixed UTF-16 string of COM, its allocation and TBstr.
+// This file declares BSTR, the length-prefixed UTF-16 string of COM, its allocation and Bstr.
 #pragma once
 
 #include <string>
@@ -32,17 +32,17 @@ std::string BstrToUtf8(BSTR text);
 inline std::u16string_view BstrView(BSTR text) { return {text ? text : u"", SysStringLen(text)}; }
 
 // Owns one BSTR and frees it; moves, never copies implicitly.
-class TBstr {
+class Bstr {
 public:
-  TBstr() = default;
-  explicit TBstr(std::string_view utf8) : FText(Utf8ToBstr(utf8)) {}
-  explicit TBstr(std::u16string_view text);
-  TBstr(TBstr&& other) noexcept : FText(other.Detach()) {}
-  TBstr& operator=(TBstr&& other) noexcept;
-  ~TBstr() { SysFreeString(FText); }
+  Bstr() = default;
+  explicit Bstr(std::string_view utf8) : FText(Utf8ToBstr(utf8)) {}
+  explicit Bstr(std::u16string_view text);
+  Bstr(Bstr&& other) noexcept : FText(other.Detach()) {}
+  Bstr& operator=(Bstr&& other) noexcept;
+  ~Bstr() { SysFreeString(FText); }
 
   // Takes ownership of a BSTR made elsewhere.
-  static TBstr Attach(BSTR text);
+  static Bstr Attach(BSTR text);
   // Gives up ownership; the caller frees the result.
   BSTR Detach();
   BSTR Get() const { return FText; }

@@ -1,4 +1,4 @@
-// This file implements TClassFactory and the module's table of class factories.
+// This file implements ClassFactory and the module's table of class factories.
 #include "platform/com/ClassFactory.h"
 
 #include <utility>
@@ -7,10 +7,10 @@
 #include "platform/com/ComModule.h"
 #include "platform/com/ErrorInfo.h"
 
-TClassFactory::TClassFactory(CLSID clsid, TObjectCreator creator)
+ClassFactory::ClassFactory(CLSID clsid, ObjectCreator creator)
     : FClsid(clsid), FCreator(std::move(creator)) {}
 
-HRESULT TClassFactory::QueryInterface(REFIID iid, void** object) {
+HRESULT ClassFactory::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
   if (iid != IID_IUnknown && iid != IID_IClassFactory) {
     *object = nullptr;
@@ -22,13 +22,13 @@ HRESULT TClassFactory::QueryInterface(REFIID iid, void** object) {
 }
 
 // The first reference is the module's own; each one beyond it keeps the module loaded.
-ULONG TClassFactory::AddRef() {
+ULONG ClassFactory::AddRef() {
   ULONG count = ++FReferences;
   if (count >= 2) ComModuleLock();
   return count;
 }
 
-ULONG TClassFactory::Release() {
+ULONG ClassFactory::Release() {
   ULONG left = --FReferences;
   if (left >= 1)
     ComModuleUnlock();
@@ -37,18 +37,18 @@ ULONG TClassFactory::Release() {
   return left;
 }
 
-HRESULT TClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
   return ComGuard(GuidToString(FClsid), [&]() -> HRESULT {
-    TComPtr<IUnknown> created = FCreator();
+    ComPtr<IUnknown> created = FCreator();
     if (!created) return E_OUTOFMEMORY;
     return created->QueryInterface(iid, object);
   });
 }
 
-HRESULT TClassFactory::LockServer(BOOL lock) {
+HRESULT ClassFactory::LockServer(BOOL lock) {
   if (lock)
     ComModuleLock();
   else
@@ -59,26 +59,26 @@ HRESULT TClassFactory::LockServer(BOOL lock) {
 namespace {
 
 // The module's own reference on each registered factory.
-std::vector<TClassFactory*>& Factories() {
-  static std::vector<TClassFactory*> factories;
+std::vector<ClassFactory*>& Factories() {
+  static std::vector<ClassFactory*> factories;
   return factories;
 }
 
 }  // namespace
 
-void ComRegisterClassFactory(CLSID clsid, TObjectCreator creator) {
-  Factories().push_back(new TClassFactory(clsid, std::move(creator)));
+void ComRegisterClassFactory(CLSID clsid, ObjectCreator creator) {
+  Factories().push_back(new ClassFactory(clsid, std::move(creator)));
 }
 
 HRESULT ComGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  for (TClassFactory* factory : Factories())
+  for (ClassFactory* factory : Factories())
     if (factory->Clsid() == clsid) return factory->QueryInterface(iid, object);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 void ComRevokeClassFactories() {
-  std::vector<TClassFactory*> factories = std::exchange(Factories(), {});
-  for (TClassFactory* factory : factories) factory->Release();
+  std::vector<ClassFactory*> factories = std::exchange(Factories(), {});
+  for (ClassFactory* factory : factories) factory->Release();
 }

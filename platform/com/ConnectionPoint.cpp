@@ -16,13 +16,13 @@ void ReleaseReference(IConnectionPoint* item) { item->Release(); }
 // A snapshot of connections or connection points, handed out one by one; the snapshot holds a
 // reference on each item and each item handed out carries its own.
 template <typename Interface, typename Item>
-class TEnumSnapshot final : public TComObject<Interface> {
+class EnumSnapshot final : public TComObject<Interface> {
 public:
-  TEnumSnapshot(std::vector<Item> items, std::size_t position)
+  EnumSnapshot(std::vector<Item> items, std::size_t position)
       : FItems(std::move(items)), FPosition(position) {
     for (const Item& item : FItems) AddReference(item);
   }
-  ~TEnumSnapshot() override {
+  ~EnumSnapshot() override {
     for (const Item& item : FItems) ReleaseReference(item);
   }
 
@@ -47,7 +47,7 @@ public:
   }
   HRESULT Clone(Interface** result) override {
     if (!result) return E_POINTER;
-    *result = MakeComObject<TEnumSnapshot>(FItems, FPosition).Detach();
+    *result = MakeComObject<EnumSnapshot>(FItems, FPosition).Detach();
     return S_OK;
   }
 
@@ -56,12 +56,12 @@ private:
   std::size_t FPosition;
 };
 
-using TEnumConnections = TEnumSnapshot<IEnumConnections, CONNECTDATA>;
-using TEnumConnectionPoints = TEnumSnapshot<IEnumConnectionPoints, IConnectionPoint*>;
+using ConnectionEnumerator = EnumSnapshot<IEnumConnections, CONNECTDATA>;
+using ConnectionPointEnumerator = EnumSnapshot<IEnumConnectionPoints, IConnectionPoint*>;
 
 }  // namespace
 
-TConnectionPoint::TConnectionPoint(TConnectionPointOptions options) : FOptions(std::move(options)) {}
+TConnectionPoint::TConnectionPoint(ConnectionPointOptions options) : FOptions(std::move(options)) {}
 
 TConnectionPoint::~TConnectionPoint() = default;
 
@@ -98,7 +98,7 @@ HRESULT TConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
   *cookie = 0;
   if (!sink) return E_POINTER;
   if (FOptions.MaxSinks != 0 && FSinks.size() >= FOptions.MaxSinks) return CONNECT_E_CANNOTCONNECT;
-  TComPtr<IUnknown> asEvents;
+  ComPtr<IUnknown> asEvents;
   if (FAILED(sink->QueryInterface(FOptions.EventIid, asEvents.OutVoid())) || !asEvents)
     return CONNECT_E_CANNOTCONNECT;
   DWORD given = FNextCookie++;
@@ -122,10 +122,10 @@ HRESULT TConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
 
 HRESULT TConnectionPoint::Unadvise(DWORD cookie) {
   auto found = std::find_if(FSinks.begin(), FSinks.end(),
-                            [cookie](const TSink& sink) { return sink.Cookie == cookie; });
+                            [cookie](const Connection& sink) { return sink.Cookie == cookie; });
   if (found == FSinks.end()) return CONNECT_E_NOCONNECTION;
   // The sink is released only after the owner has dropped its own reference.
-  TComPtr<IUnknown> dropped = std::move(found->Sink);
+  ComPtr<IUnknown> dropped = std::move(found->Sink);
   FSinks.erase(found);
   if (FOptions.OnSinkChanged) {
     try {
@@ -142,21 +142,21 @@ HRESULT TConnectionPoint::EnumConnections(IEnumConnections** result) {
   try {
     std::vector<CONNECTDATA> items;
     for (const auto& sink : FSinks) items.push_back({sink.Sink.Get(), sink.Cookie});
-    *result = MakeComObject<TEnumConnections>(std::move(items), 0).Detach();
+    *result = MakeComObject<ConnectionEnumerator>(std::move(items), 0).Detach();
     return S_OK;
   } catch (...) {
     return E_OUTOFMEMORY;
   }
 }
 
-std::vector<TComPtr<IUnknown>> TConnectionPoint::Sinks() const {
-  std::vector<TComPtr<IUnknown>> sinks;
+std::vector<ComPtr<IUnknown>> TConnectionPoint::Sinks() const {
+  std::vector<ComPtr<IUnknown>> sinks;
   for (const auto& sink : FSinks) sinks.push_back(sink.Sink);
   return sinks;
 }
 
 void TConnectionPoint::UnadviseAll() {
-  std::vector<TSink> dropped = std::move(FSinks);
+  std::vector<Connection> dropped = std::move(FSinks);
   FSinks.clear();
 }
 
@@ -190,7 +190,7 @@ HRESULT EnumConnectionPointsOf(std::span<TConnectionPoint* const> points,
   *result = nullptr;
   try {
     std::vector<IConnectionPoint*> items(points.begin(), points.end());
-    *result = MakeComObject<TEnumConnectionPoints>(std::move(items), 0).Detach();
+    *result = MakeComObject<ConnectionPointEnumerator>(std::move(items), 0).Detach();
     return S_OK;
   } catch (...) {
     return E_OUTOFMEMORY;

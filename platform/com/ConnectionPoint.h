@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
-#include "platform/com/TComPtr.h"
 
 struct IConnectionPoint;
 struct IConnectionPointContainer;
@@ -71,7 +71,7 @@ protected:
 inline constexpr IID IID_IConnectionPoint = IConnectionPoint::Iid;
 inline constexpr IID IID_IConnectionPointContainer = IConnectionPointContainer::Iid;
 
-struct TConnectionPointOptions {
+struct ConnectionPointOptions {
   IID EventIid;
   // The object that holds the point; the point has no reference count of its own but lives and
   // counts with this object, whose IConnectionPointContainer it reports.
@@ -89,7 +89,7 @@ struct TConnectionPointOptions {
 // host of the control sees for a second sink), and the sinks already held stay.
 class TConnectionPoint final : public IConnectionPoint {
 public:
-  explicit TConnectionPoint(TConnectionPointOptions options);
+  explicit TConnectionPoint(ConnectionPointOptions options);
   TConnectionPoint(const TConnectionPoint&) = delete;
   TConnectionPoint& operator=(const TConnectionPoint&) = delete;
   ~TConnectionPoint();
@@ -105,7 +105,7 @@ public:
 
   const IID& EventIid() const { return FOptions.EventIid; }
   // The sinks held now, each as the event interface.
-  std::vector<TComPtr<IUnknown>> Sinks() const;
+  std::vector<ComPtr<IUnknown>> Sinks() const;
   bool HasSinks() const { return !FSinks.empty(); }
   // Drops every sink (the object is closing), without calling OnSinkChanged.
   void UnadviseAll();
@@ -117,13 +117,13 @@ public:
   HRESULT FireEvent(DISPID dispId, std::span<VARIANT> args = {});
 
 private:
-  struct TSink {
+  struct Connection {
     DWORD Cookie;
-    TComPtr<IUnknown> Sink;
+    ComPtr<IUnknown> Sink;
   };
 
-  TConnectionPointOptions FOptions;
-  std::vector<TSink> FSinks;
+  ConnectionPointOptions FOptions;
+  std::vector<Connection> FSinks;
   DWORD FNextCookie = 1;
 };
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-class TErrorInfo final : public TComObject<IErrorInfo, ICreateErrorInfo> {
+class ErrorInfo final : public TComObject<IErrorInfo, ICreateErrorInfo> {
 public:
   HRESULT GetGUID(GUID* iid) override {
     if (!iid) return E_INVALIDARG;
@@ -58,7 +58,7 @@ private:
 };
 
 // The slot owns one reference; it is released when the thread ends.
-thread_local TComPtr<IErrorInfo> threadErrorInfo;
+thread_local ComPtr<IErrorInfo> threadErrorInfo;
 
 }  // namespace
 
@@ -66,7 +66,7 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** result) {
   if (!result) return E_INVALIDARG;
   *result = nullptr;
   try {
-    *result = MakeComObject<TErrorInfo>().Detach();
+    *result = MakeComObject<ErrorInfo>().Detach();
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -74,7 +74,7 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** result) {
 }
 
 HRESULT SetErrorInfo(ULONG /*reserved*/, IErrorInfo* errorInfo) {
-  threadErrorInfo = TComPtr<IErrorInfo>(errorInfo);
+  threadErrorInfo = ComPtr<IErrorInfo>(errorInfo);
   return S_OK;
 }
 
@@ -86,7 +86,7 @@ HRESULT GetErrorInfo(ULONG /*reserved*/, IErrorInfo** result) {
 
 HRESULT ReportComError(HRESULT code, std::string_view description, std::string_view source,
                        REFIID iid) {
-  TComPtr<ICreateErrorInfo> error;
+  ComPtr<ICreateErrorInfo> error;
   if (FAILED(CreateErrorInfo(error.Out()))) return code;
   try {
     std::u16string wideDescription = Utf8ToUtf16(description);

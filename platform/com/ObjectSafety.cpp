@@ -1,7 +1,7 @@
 // This file implements the safety answers of a scriptable object.
 #include "platform/com/ObjectSafety.h"
 
-#include "platform/com/TComPtr.h"
+#include "platform/com/ComPtr.h"
 
 namespace {
 
@@ -9,13 +9,13 @@ inline constexpr DWORD BothOptions = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERF
 
 bool Supports(IUnknown* owner, REFIID iid) {
   if (!owner) return false;
-  TComPtr<IUnknown> answer;
+  ComPtr<IUnknown> answer;
   return SUCCEEDED(owner->QueryInterface(iid, answer.OutVoid())) && answer;
 }
 
 }  // namespace
 
-HRESULT TObjectSafetyOptions::Get(IUnknown* owner, REFIID iid, DWORD* supported,
+HRESULT ObjectSafetyOptions::Get(IUnknown* owner, REFIID iid, DWORD* supported,
                                   DWORD* enabled) const {
   if (!supported || !enabled) return E_POINTER;
   *supported = 0;
@@ -26,7 +26,7 @@ HRESULT TObjectSafetyOptions::Get(IUnknown* owner, REFIID iid, DWORD* supported,
   return S_OK;
 }
 
-HRESULT TObjectSafetyOptions::Set(IUnknown* owner, REFIID iid, DWORD optionSetMask, DWORD enabled) {
+HRESULT ObjectSafetyOptions::Set(IUnknown* owner, REFIID iid, DWORD optionSetMask, DWORD enabled) {
   if (!Supports(owner, iid)) return E_NOINTERFACE;
   FEnabled = enabled & optionSetMask;
   return S_OK;

@@ -1,4 +1,4 @@
-// This file declares IObjectSafety and TObjectSafetyOptions, an object's answer to a host that asks
+// This file declares IObjectSafety and ObjectSafetyOptions, an object's answer to a host that asks
 // whether it is safe for scripting and for untrusted data.
 #pragma once
 
@@ -21,7 +21,7 @@ inline constexpr DWORD INTERFACESAFE_FOR_UNTRUSTED_DATA = 0x2;
 // Serves IObjectSafety: for every interface the owner answers QueryInterface for, both options are
 // supported, the host's settings are accepted, and the options it set last (within its mask) are
 // reported as enabled; E_NOINTERFACE for an interface the owner lacks.
-class TObjectSafetyOptions {
+class ObjectSafetyOptions {
 public:
   HRESULT Get(IUnknown* owner, REFIID iid, DWORD* supported, DWORD* enabled) const;
   HRESULT Set(IUnknown* owner, REFIID iid, DWORD optionSetMask, DWORD enabled);

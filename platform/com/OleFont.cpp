@@ -5,13 +5,14 @@
 #include <new>
 #include <string>
 
+#include "platform/com/DispatchImpl.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/TComObject.h"
-#include "platform/com/TTypeInfo.h"
+#include "platform/com/TypeInfo.h"
 
 namespace {
 
-struct TFontAttributes {
+struct FontAttributes {
   std::u16string Name;
   CY Size{0};
   SHORT Weight = FW_NORMAL;
@@ -20,44 +21,44 @@ struct TFontAttributes {
   bool Underline = false;
   bool Strikethrough = false;
 
-  bool operator==(const TFontAttributes& other) const {
+  bool operator==(const FontAttributes& other) const {
     return Name == other.Name && Size.int64 == other.Size.int64 && Weight == other.Weight &&
            Charset == other.Charset && Italic == other.Italic && Underline == other.Underline &&
            Strikethrough == other.Strikethrough;
   }
 };
 
-const TTypeInfo& FontDispatchTable() {
-  static const TTypeInfo table({
+const TypeInfo& FontDispatchTable() {
+  static const TypeInfo table({
       .Iid = IID_IFontDisp,
       .Name = "Font",
       .HelpString = "",
       .Members = {
-          {"Name", DISPID_FONT_NAME, TMemberKind::PropertyGet, VT_BSTR, {}, DispGet(&IFont::get_Name)},
-          {"Name", DISPID_FONT_NAME, TMemberKind::PropertyPut, VT_BSTR, {}, DispPut(&IFont::put_Name)},
-          {"Size", DISPID_FONT_SIZE, TMemberKind::PropertyGet, VT_CY, {}, DispGet(&IFont::get_Size)},
-          {"Size", DISPID_FONT_SIZE, TMemberKind::PropertyPut, VT_CY, {}, DispPut(&IFont::put_Size)},
-          {"Bold", DISPID_FONT_BOLD, TMemberKind::PropertyGet, VT_BOOL, {}, DispGet(&IFont::get_Bold)},
-          {"Bold", DISPID_FONT_BOLD, TMemberKind::PropertyPut, VT_BOOL, {}, DispPut(&IFont::put_Bold)},
-          {"Italic", DISPID_FONT_ITALIC, TMemberKind::PropertyGet, VT_BOOL, {}, DispGet(&IFont::get_Italic)},
-          {"Italic", DISPID_FONT_ITALIC, TMemberKind::PropertyPut, VT_BOOL, {}, DispPut(&IFont::put_Italic)},
-          {"Underline", DISPID_FONT_UNDER, TMemberKind::PropertyGet, VT_BOOL, {}, DispGet(&IFont::get_Underline)},
-          {"Underline", DISPID_FONT_UNDER, TMemberKind::PropertyPut, VT_BOOL, {}, DispPut(&IFont::put_Underline)},
-          {"Strikethrough", DISPID_FONT_STRIKE, TMemberKind::PropertyGet, VT_BOOL, {}, DispGet(&IFont::get_Strikethrough)},
-          {"Strikethrough", DISPID_FONT_STRIKE, TMemberKind::PropertyPut, VT_BOOL, {}, DispPut(&IFont::put_Strikethrough)},
-          {"Weight", DISPID_FONT_WEIGHT, TMemberKind::PropertyGet, VT_I2, {}, DispGet(&IFont::get_Weight)},
-          {"Weight", DISPID_FONT_WEIGHT, TMemberKind::PropertyPut, VT_I2, {}, DispPut(&IFont::put_Weight)},
-          {"Charset", DISPID_FONT_CHARSET, TMemberKind::PropertyGet, VT_I2, {}, DispGet(&IFont::get_Charset)},
-          {"Charset", DISPID_FONT_CHARSET, TMemberKind::PropertyPut, VT_I2, {}, DispPut(&IFont::put_Charset)},
+          {"Name", DISPID_FONT_NAME, MemberKind::PropertyGet, VT_BSTR, {}, DispGet(&IFont::get_Name)},
+          {"Name", DISPID_FONT_NAME, MemberKind::PropertyPut, VT_BSTR, {}, DispPut(&IFont::put_Name)},
+          {"Size", DISPID_FONT_SIZE, MemberKind::PropertyGet, VT_CY, {}, DispGet(&IFont::get_Size)},
+          {"Size", DISPID_FONT_SIZE, MemberKind::PropertyPut, VT_CY, {}, DispPut(&IFont::put_Size)},
+          {"Bold", DISPID_FONT_BOLD, MemberKind::PropertyGet, VT_BOOL, {}, DispGet(&IFont::get_Bold)},
+          {"Bold", DISPID_FONT_BOLD, MemberKind::PropertyPut, VT_BOOL, {}, DispPut(&IFont::put_Bold)},
+          {"Italic", DISPID_FONT_ITALIC, MemberKind::PropertyGet, VT_BOOL, {}, DispGet(&IFont::get_Italic)},
+          {"Italic", DISPID_FONT_ITALIC, MemberKind::PropertyPut, VT_BOOL, {}, DispPut(&IFont::put_Italic)},
+          {"Underline", DISPID_FONT_UNDER, MemberKind::PropertyGet, VT_BOOL, {}, DispGet(&IFont::get_Underline)},
+          {"Underline", DISPID_FONT_UNDER, MemberKind::PropertyPut, VT_BOOL, {}, DispPut(&IFont::put_Underline)},
+          {"Strikethrough", DISPID_FONT_STRIKE, MemberKind::PropertyGet, VT_BOOL, {}, DispGet(&IFont::get_Strikethrough)},
+          {"Strikethrough", DISPID_FONT_STRIKE, MemberKind::PropertyPut, VT_BOOL, {}, DispPut(&IFont::put_Strikethrough)},
+          {"Weight", DISPID_FONT_WEIGHT, MemberKind::PropertyGet, VT_I2, {}, DispGet(&IFont::get_Weight)},
+          {"Weight", DISPID_FONT_WEIGHT, MemberKind::PropertyPut, VT_I2, {}, DispPut(&IFont::put_Weight)},
+          {"Charset", DISPID_FONT_CHARSET, MemberKind::PropertyGet, VT_I2, {}, DispGet(&IFont::get_Charset)},
+          {"Charset", DISPID_FONT_CHARSET, MemberKind::PropertyPut, VT_I2, {}, DispPut(&IFont::put_Charset)},
       },
   });
   return table;
 }
 
-class TOleFont final
-    : public TComObject<IFont, TDispatchImpl<IFontDisp>, IConnectionPointContainer> {
+class OleFont final
+    : public TComObject<IFont, DispatchImpl<IFontDisp>, IConnectionPointContainer> {
 public:
-  explicit TOleFont(TFontAttributes attributes)
+  explicit OleFont(FontAttributes attributes)
       : FAttributes(std::move(attributes)),
         FNotify({.EventIid = IID_IPropertyNotifySink, .Container = this}) {}
 
@@ -123,7 +124,7 @@ public:
     if (!result) return E_POINTER;
     *result = nullptr;
     try {
-      *result = MakeComObject<TOleFont>(FAttributes).Detach();
+      *result = MakeComObject<OleFont>(FAttributes).Detach();
       return S_OK;
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
@@ -131,8 +132,8 @@ public:
   }
   HRESULT IsEqual(IFont* other) override {
     if (!other) return E_POINTER;
-    TFontAttributes theirs;
-    TBstr name;
+    FontAttributes theirs;
+    Bstr name;
     BOOL italic = 0, underline = 0, strikethrough = 0;
     if (FAILED(other->get_Name(name.Out())) || FAILED(other->get_Size(&theirs.Size)) ||
         FAILED(other->get_Weight(&theirs.Weight)) || FAILED(other->get_Charset(&theirs.Charset)) ||
@@ -165,7 +166,7 @@ public:
 
 protected:
   // IFontDisp: its properties are IFont's, reached through IFont's vtable.
-  const TTypeInfo& DispatchTable() const override { return FontDispatchTable(); }
+  const TypeInfo& DispatchTable() const override { return FontDispatchTable(); }
   void* DispatchTarget() override { return static_cast<IFont*>(this); }
 
 private:
@@ -178,13 +179,13 @@ private:
 
   // Tells each user which attribute changed; what a user answers does not undo the change.
   HRESULT Changed(DISPID dispId) {
-    TComPtr<IUnknown> self(Identity());  // a user may release the font from its handler
+    ComPtr<IUnknown> self(Identity());  // a user may release the font from its handler
     for (const auto& sink : FNotify.Sinks())
       static_cast<IPropertyNotifySink*>(sink.Get())->OnChanged(dispId);
     return S_OK;
   }
 
-  TFontAttributes FAttributes;
+  FontAttributes FAttributes;
   TConnectionPoint FNotify;
 };
 
@@ -195,7 +196,7 @@ HRESULT OleCreateFontIndirect(const FONTDESC* description, REFIID iid, void** fo
   *font = nullptr;
   if (!description) return E_POINTER;
   try {
-    TFontAttributes attributes;
+    FontAttributes attributes;
     if (description->lpstrName) attributes.Name = description->lpstrName;
     attributes.Size = description->cySize;
     attributes.Weight = description->sWeight;
@@ -203,7 +204,7 @@ HRESULT OleCreateFontIndirect(const FONTDESC* description, REFIID iid, void** fo
     attributes.Italic = description->fItalic != 0;
     attributes.Underline = description->fUnderline != 0;
     attributes.Strikethrough = description->fStrikethrough != 0;
-    auto created = MakeComObject<TOleFont>(std::move(attributes));
+    auto created = MakeComObject<OleFont>(std::move(attributes));
     return static_cast<IFont*>(created.Get())->QueryInterface(iid, font);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

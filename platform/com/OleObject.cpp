@@ -1,4 +1,4 @@
-// This file implements TOleObjectImpl, the part of IOleObject that every control answers alike.
+// This file implements OleObjectImpl, the part of IOleObject that every control answers alike.
 #include "platform/com/OleObject.h"
 
 #include "platform/com/ErrorInfo.h"
@@ -9,40 +9,40 @@ constexpr std::string_view Source = "OleObject";
 
 }  // namespace
 
-HRESULT TOleObjectImpl::SetClientSite(IOleClientSite* site) {
+HRESULT OleObjectImpl::SetClientSite(IOleClientSite* site) {
   return ComGuard(Source, [&] {
-    FClientSite = TComPtr<IOleClientSite>(site);
+    FClientSite = ComPtr<IOleClientSite>(site);
     OnClientSiteChanged();
   });
 }
 
-HRESULT TOleObjectImpl::GetClientSite(IOleClientSite** site) {
+HRESULT OleObjectImpl::GetClientSite(IOleClientSite** site) {
   if (!site) return E_POINTER;
-  *site = TComPtr<IOleClientSite>(FClientSite).Detach();
+  *site = ComPtr<IOleClientSite>(FClientSite).Detach();
   return S_OK;
 }
 
-HRESULT TOleObjectImpl::SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
+HRESULT OleObjectImpl::SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
 
-HRESULT TOleObjectImpl::Close(DWORD) {
+HRESULT OleObjectImpl::Close(DWORD) {
   return ComGuard(Source, [&] { return OnClose(); });
 }
 
-HRESULT TOleObjectImpl::SetMoniker(DWORD, IMoniker*) { return E_NOTIMPL; }
+HRESULT OleObjectImpl::SetMoniker(DWORD, IMoniker*) { return E_NOTIMPL; }
 
-HRESULT TOleObjectImpl::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
+HRESULT OleObjectImpl::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
   if (moniker) *moniker = nullptr;
   return E_NOTIMPL;
 }
 
-HRESULT TOleObjectImpl::InitFromData(IDataObject*, BOOL, DWORD) { return E_NOTIMPL; }
+HRESULT OleObjectImpl::InitFromData(IDataObject*, BOOL, DWORD) { return E_NOTIMPL; }
 
-HRESULT TOleObjectImpl::GetClipboardData(DWORD, IDataObject** data) {
+HRESULT OleObjectImpl::GetClipboardData(DWORD, IDataObject** data) {
   if (data) *data = nullptr;
   return E_NOTIMPL;
 }
 
-HRESULT TOleObjectImpl::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND parent,
+HRESULT OleObjectImpl::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND parent,
                                LPCRECT position) {
   return ComGuard(Source, [&]() -> HRESULT {
     switch (verb) {
@@ -61,56 +61,56 @@ HRESULT TOleObjectImpl::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND pare
   });
 }
 
-HRESULT TOleObjectImpl::EnumVerbs(IEnumOLEVERB** verbs) {
+HRESULT OleObjectImpl::EnumVerbs(IEnumOLEVERB** verbs) {
   if (verbs) *verbs = nullptr;
   return OLE_S_USEREG;
 }
 
-HRESULT TOleObjectImpl::Update() { return S_OK; }
+HRESULT OleObjectImpl::Update() { return S_OK; }
 
-HRESULT TOleObjectImpl::IsUpToDate() { return S_OK; }
+HRESULT OleObjectImpl::IsUpToDate() { return S_OK; }
 
-HRESULT TOleObjectImpl::GetUserClassID(CLSID* clsid) {
+HRESULT OleObjectImpl::GetUserClassID(CLSID* clsid) {
   if (!clsid) return E_POINTER;
   *clsid = FOptions.Clsid;
   return S_OK;
 }
 
-HRESULT TOleObjectImpl::GetUserType(DWORD, LPOLESTR* userType) {
+HRESULT OleObjectImpl::GetUserType(DWORD, LPOLESTR* userType) {
   if (userType) *userType = nullptr;
   return OLE_S_USEREG;
 }
 
-HRESULT TOleObjectImpl::SetExtent(DWORD drawAspect, SIZEL* size) {
+HRESULT OleObjectImpl::SetExtent(DWORD drawAspect, SIZEL* size) {
   if (!size) return E_POINTER;
   if (drawAspect != DVASPECT_CONTENT) return E_INVALIDARG;
   FExtent = *size;
   return S_OK;
 }
 
-HRESULT TOleObjectImpl::GetExtent(DWORD drawAspect, SIZEL* size) {
+HRESULT OleObjectImpl::GetExtent(DWORD drawAspect, SIZEL* size) {
   if (!size) return E_POINTER;
   if (drawAspect != DVASPECT_CONTENT) return E_INVALIDARG;
   *size = FExtent;
   return S_OK;
 }
 
-HRESULT TOleObjectImpl::Advise(IAdviseSink*, DWORD* connection) {
+HRESULT OleObjectImpl::Advise(IAdviseSink*, DWORD* connection) {
   if (connection) *connection = 0;
   return OLE_E_ADVISENOTSUPPORTED;
 }
 
-HRESULT TOleObjectImpl::Unadvise(DWORD) { return OLE_E_NOCONNECTION; }
+HRESULT OleObjectImpl::Unadvise(DWORD) { return OLE_E_NOCONNECTION; }
 
-HRESULT TOleObjectImpl::EnumAdvise(IEnumSTATDATA** advises) {
+HRESULT OleObjectImpl::EnumAdvise(IEnumSTATDATA** advises) {
   if (advises) *advises = nullptr;
   return OLE_E_ADVISENOTSUPPORTED;
 }
 
-HRESULT TOleObjectImpl::GetMiscStatus(DWORD, DWORD* status) {
+HRESULT OleObjectImpl::GetMiscStatus(DWORD, DWORD* status) {
   if (!status) return E_POINTER;
   *status = FOptions.MiscStatus;
   return S_OK;
 }
 
-HRESULT TOleObjectImpl::SetColorScheme(LOGPALETTE*) { return E_NOTIMPL; }
+HRESULT OleObjectImpl::SetColorScheme(LOGPALETTE*) { return E_NOTIMPL; }

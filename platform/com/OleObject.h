@@ -1,10 +1,10 @@
 // This file declares IOleObject and IOleClientSite, through which a host embeds a control, and
-// TOleObjectImpl, the part of IOleObject that every control answers alike.
+// OleObjectImpl, the part of IOleObject that every control answers alike.
 #pragma once
 
 #include <string>
 
-#include "platform/com/TComPtr.h"
+#include "platform/com/ComPtr.h"
 
 // Interfaces that IOleObject's signatures name but this runtime never implements.
 struct IMoniker;
@@ -93,7 +93,7 @@ inline constexpr DWORD OLEMISC_SETCLIENTSITEFIRST = 0x20000;
 inline constexpr DWORD OLEMISC_SIMPLEFRAME = 0x10000;
 inline constexpr DWORD OLEMISC_ACTSLIKELABEL = 0x2000;
 
-struct TOleObjectOptions {
+struct OleObjectOptions {
   CLSID Clsid;
   DWORD MiscStatus;  // for every aspect
 };
@@ -103,12 +103,12 @@ struct TOleObjectOptions {
 // (OLE_S_USEREG), and hands the two things that differ from control to control to its subclass:
 // showing itself inside a parent window, and closing. IUnknown comes from the final class.
 //
-// List it among a TComObject's interfaces (`TComObject<IPravex, TOleObjectImpl, ...>`): it is then
+// List it among a TComObject's interfaces (`TComObject<IPravex, OleObjectImpl, ...>`): it is then
 // default-constructed, and the constructor of the final class sets its options.
-class TOleObjectImpl : public IOleObject {
+class OleObjectImpl : public IOleObject {
 public:
-  TOleObjectImpl() = default;
-  explicit TOleObjectImpl(TOleObjectOptions options) : FOptions(options) {}
+  OleObjectImpl() = default;
+  explicit OleObjectImpl(OleObjectOptions options) : FOptions(options) {}
 
   HRESULT SetClientSite(IOleClientSite* site) override;
   HRESULT GetClientSite(IOleClientSite** site) override;
@@ -140,9 +140,9 @@ public:
   IOleClientSite* ClientSite() const { return FClientSite.Get(); }
 
 protected:
-  ~TOleObjectImpl() = default;
+  ~OleObjectImpl() = default;
 
-  void SetOleObjectOptions(TOleObjectOptions options) { FOptions = options; }
+  void SetOleObjectOptions(OleObjectOptions options) { FOptions = options; }
 
   // parent may be nullptr (show where already placed); position in the parent's pixels.
   virtual HRESULT OnInPlaceActivate(HWND parent, const RECT* position) = 0;
@@ -151,7 +151,7 @@ protected:
   virtual void OnClientSiteChanged() {}
 
 private:
-  TOleObjectOptions FOptions{};
-  TComPtr<IOleClientSite> FClientSite;
+  OleObjectOptions FOptions{};
+  ComPtr<IOleClientSite> FClientSite;
   SIZEL FExtent{0, 0};
 };

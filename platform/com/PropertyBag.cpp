@@ -1,10 +1,10 @@
-// This file implements TPropertyBag and the loading and saving of a table's properties.
+// This file implements PropertyBag and the loading and saving of a table's properties.
 #include "platform/com/PropertyBag.h"
 
 #include <new>
 
 #include "platform/com/ErrorInfo.h"
-#include "platform/com/TTypeInfo.h"
+#include "platform/com/TypeInfo.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ bool SameName(std::u16string_view left, std::u16string_view right) {
 }
 
 // The properties that persist: those with both a get and a put, once each, in table order.
-std::vector<const TMemberInfo*> PersistedProperties(const TTypeInfo& typeInfo) {
-  std::vector<const TMemberInfo*> properties;
+std::vector<const MemberInfo*> PersistedProperties(const TypeInfo& typeInfo) {
+  std::vector<const MemberInfo*> properties;
   for (const auto& member : typeInfo.Members()) {
-    if (member.Kind != TMemberKind::PropertyGet) continue;
-    if (!typeInfo.FindMember(member.DispId, TMemberKind::PropertyPut)) continue;
+    if (member.Kind != MemberKind::PropertyGet) continue;
+    if (!typeInfo.FindMember(member.DispId, MemberKind::PropertyPut)) continue;
     properties.push_back(&member);
   }
   return properties;
@@ -30,43 +30,43 @@ std::vector<const TMemberInfo*> PersistedProperties(const TTypeInfo& typeInfo) {
 
 }  // namespace
 
-TPropertyBag::TEntry* TPropertyBag::FindEntry(std::u16string_view name) {
+PropertyBag::Entry* PropertyBag::FindEntry(std::u16string_view name) {
   for (auto& entry : FEntries)
     if (SameName(entry.Name, name)) return &entry;
   return nullptr;
 }
 
-void TPropertyBag::Set(std::string_view name, std::string_view utf8Value) {
+void PropertyBag::Set(std::string_view name, std::string_view utf8Value) {
   TVariant value(utf8Value);
   Set(name, value.Get());
 }
 
-void TPropertyBag::Set(std::string_view name, const VARIANT& value) {
+void PropertyBag::Set(std::string_view name, const VARIANT& value) {
   std::u16string wideName = Utf8ToUtf16(name);
   TVariant copy = TVariant::Copy(value);
-  if (TEntry* entry = FindEntry(wideName))
+  if (Entry* entry = FindEntry(wideName))
     entry->Value = std::move(copy);
   else
     FEntries.push_back({std::move(wideName), std::move(copy)});
 }
 
-const VARIANT* TPropertyBag::Find(std::string_view name) const {
+const VARIANT* PropertyBag::Find(std::string_view name) const {
   std::u16string wideName = Utf8ToUtf16(name);
   for (const auto& entry : FEntries)
     if (SameName(entry.Name, wideName)) return &entry.Value.Get();
   return nullptr;
 }
 
-std::vector<std::string> TPropertyBag::Names() const {
+std::vector<std::string> PropertyBag::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : FEntries) names.push_back(Utf16ToUtf8(entry.Name));
   return names;
 }
 
-HRESULT TPropertyBag::Read(LPCOLESTR name, VARIANT* value, IErrorLog* errorLog) {
+HRESULT PropertyBag::Read(LPCOLESTR name, VARIANT* value, IErrorLog* errorLog) {
   if (!name || !value) return E_POINTER;
   try {
-    TEntry* entry = FindEntry(name);
+    Entry* entry = FindEntry(name);
     if (!entry) return E_INVALIDARG;
     // On entry only the wanted type is set; the rest of *value is not the caller's to free.
     VARTYPE wanted = value->vt;
@@ -89,12 +89,12 @@ HRESULT TPropertyBag::Read(LPCOLESTR name, VARIANT* value, IErrorLog* errorLog) 
   }
 }
 
-HRESULT TPropertyBag::Write(LPCOLESTR name, VARIANT* value) {
+HRESULT PropertyBag::Write(LPCOLESTR name, VARIANT* value) {
   if (!name || !value) return E_POINTER;
   try {
     TVariant copy;
     if (HRESULT code = VariantCopy(copy.Out(), value); FAILED(code)) return code;
-    if (TEntry* entry = FindEntry(name))
+    if (Entry* entry = FindEntry(name))
       entry->Value = std::move(copy);
     else
       FEntries.push_back({std::u16string(name), std::move(copy)});
@@ -104,11 +104,11 @@ HRESULT TPropertyBag::Write(LPCOLESTR name, VARIANT* value) {
   }
 }
 
-HRESULT LoadPropertiesFromBag(const TTypeInfo& typeInfo, void* instance, IPropertyBag* bag,
+HRESULT LoadPropertiesFromBag(const TypeInfo& typeInfo, void* instance, IPropertyBag* bag,
                               IErrorLog* errorLog) {
   if (!bag) return E_POINTER;
   try {
-    for (const TMemberInfo* property : PersistedProperties(typeInfo)) {
+    for (const MemberInfo* property : PersistedProperties(typeInfo)) {
       std::u16string name = Utf8ToUtf16(property->Name);
       TVariant value;
       // As stored: the put converts it, just as it converts a script's assignment.
@@ -131,10 +131,10 @@ HRESULT LoadPropertiesFromBag(const TTypeInfo& typeInfo, void* instance, IProper
   }
 }
 
-HRESULT SavePropertiesToBag(const TTypeInfo& typeInfo, void* instance, IPropertyBag* bag) {
+HRESULT SavePropertiesToBag(const TypeInfo& typeInfo, void* instance, IPropertyBag* bag) {
   if (!bag) return E_POINTER;
   try {
-    for (const TMemberInfo* property : PersistedProperties(typeInfo)) {
+    for (const MemberInfo* property : PersistedProperties(typeInfo)) {
       TVariant value;
       EXCEPINFO exception{};
       UINT argumentError = 0;

@@ -1,4 +1,4 @@
-// This file declares property-bag persistence (IPropertyBag, IPersistPropertyBag) and TPropertyBag,
+// This file declares property-bag persistence (IPropertyBag, IPersistPropertyBag) and PropertyBag,
 // the in-memory bag a host fills from a page's object parameters.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/TComObject.h"
 
-class TTypeInfo;
+class TypeInfo;
 
 struct IErrorLog : IUnknown {
   using Base = IUnknown;
@@ -60,7 +60,7 @@ inline constexpr IID IID_IPropertyBag = IPropertyBag::Iid;
 inline constexpr IID IID_IPersistPropertyBag = IPersistPropertyBag::Iid;
 
 // Properties by name (names compare without regard to ASCII case), in the order first written.
-class TPropertyBag final : public TComObject<IPropertyBag> {
+class PropertyBag final : public TComObject<IPropertyBag> {
 public:
   // Sets a property from C++ (a page's <param name=... value=...> is a text).
   void Set(std::string_view name, std::string_view utf8Value);
@@ -73,19 +73,19 @@ public:
   HRESULT Write(LPCOLESTR name, VARIANT* value) override;
 
 private:
-  struct TEntry {
+  struct Entry {
     std::u16string Name;
     TVariant Value;
   };
-  TEntry* FindEntry(std::u16string_view name);
+  Entry* FindEntry(std::u16string_view name);
 
-  std::vector<TEntry> FEntries;
+  std::vector<Entry> FEntries;
 };
 
 // Loads every property of the table that has both a get and a put: each one the bag holds is set
 // through Invoke's put on instance; a put that fails is reported to errorLog (if given) and
 // passed over. S_OK unless the bag itself is missing.
-HRESULT LoadPropertiesFromBag(const TTypeInfo& typeInfo, void* instance, IPropertyBag* bag,
+HRESULT LoadPropertiesFromBag(const TypeInfo& typeInfo, void* instance, IPropertyBag* bag,
                               IErrorLog* errorLog);
 // Writes the same properties, read through Invoke's get, to the bag; the first failure ends it.
-HRESULT SavePropertiesToBag(const TTypeInfo& typeInfo, void* instance, IPropertyBag* bag);
+HRESULT SavePropertiesToBag(const TypeInfo& typeInfo, void* instance, IPropertyBag* bag);

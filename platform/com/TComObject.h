@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/com/ComModule.h"
-#include "platform/com/TComPtr.h"
+#include "platform/com/ComPtr.h"
 
 namespace ComObjectDetail {
 
@@ -92,6 +92,6 @@ private:
 
 // Creates an object and returns its first reference. Throws what the constructor throws.
 template <typename Object, typename... Arguments>
-TComPtr<Object> MakeComObject(Arguments&&... arguments) {
-  return TComPtr<Object>::Attach(new Object(std::forward<Arguments>(arguments)...));
+ComPtr<Object> MakeComObject(Arguments&&... arguments) {
+  return ComPtr<Object>::Attach(new Object(std::forward<Arguments>(arguments)...));
 }

@@ -20,13 +20,13 @@ std::string Hex(unsigned value) {
   return text;
 }
 
-std::string VersionText(const TTypeLibInfo& library) {
+std::string VersionText(const TypeLibInfo& library) {
   return Hex(library.MajorVersion) + "." + Hex(library.MinorVersion);
 }
 
-std::string LibraryKey(const TTypeLibInfo& library) { return "TypeLib\\" + GuidToString(library.LibId); }
+std::string LibraryKey(const TypeLibInfo& library) { return "TypeLib\\" + GuidToString(library.LibId); }
 
-std::string VersionKey(const TTypeLibInfo& library) { return LibraryKey(library) + "\\" + VersionText(library); }
+std::string VersionKey(const TypeLibInfo& library) { return LibraryKey(library) + "\\" + VersionText(library); }
 
 bool HasSubkeys(const std::string& key) {
   HKEY handle = nullptr;
@@ -72,7 +72,7 @@ bool ClassesRootDeleteKey(std::string_view key) {
   return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
 
-HRESULT RegisterTypeLib(const TTypeLibInfo& library, std::string_view fullPath,
+HRESULT RegisterTypeLib(const TypeLibInfo& library, std::string_view fullPath,
                         std::string_view helpDir) {
   std::string version = VersionKey(library);
   std::string libId = GuidToString(library.LibId);
@@ -81,7 +81,7 @@ HRESULT RegisterTypeLib(const TTypeLibInfo& library, std::string_view fullPath,
       ClassesRootSetValue(version + "\\FLAGS", "", std::to_string(library.Flags)) &&
       ClassesRootSetValue(version + "\\HELPDIR", "", helpDir) &&
       ClassesRootSetValue(version + "\\" + Hex(library.Locale) + "\\win64", "", fullPath);
-  for (const TTypeInfo* typeInfo : library.Interfaces) {
+  for (const TypeInfo* typeInfo : library.Interfaces) {
     if (!written || !typeInfo) break;
     std::string key = "Interface\\" + GuidToString(typeInfo->Iid());
     std::string_view proxyStub = typeInfo->Dual() ? AutomationProxyStub : DispatchProxyStub;
@@ -94,9 +94,9 @@ HRESULT RegisterTypeLib(const TTypeLibInfo& library, std::string_view fullPath,
   return written ? S_OK : TYPE_E_REGISTRYACCESS;
 }
 
-HRESULT UnRegisterTypeLib(const TTypeLibInfo& library) {
+HRESULT UnRegisterTypeLib(const TypeLibInfo& library) {
   bool removed = true;
-  for (const TTypeInfo* typeInfo : library.Interfaces) {
+  for (const TypeInfo* typeInfo : library.Interfaces) {
     if (!typeInfo) continue;
     std::string key = "Interface\\" + GuidToString(typeInfo->Iid());
     for (const std::string& subkey :

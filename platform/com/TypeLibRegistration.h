@@ -4,18 +4,18 @@
 
 #include <string_view>
 
-#include "platform/com/TTypeInfo.h"
+#include "platform/com/TypeInfo.h"
 
 // Writes the library's registration: TypeLib\{LIBID}\<major>.<minor> with its help string,
 // FLAGS, HELPDIR and <locale in hex>\win64 (the library's file), and for each interface
 // Interface\{IID} with its name, proxy-stub class and TypeLib back-reference. Writing it again
 // writes the same values. S_OK, or TYPE_E_REGISTRYACCESS when the store refuses a key or value
 // (what was written before stays).
-HRESULT RegisterTypeLib(const TTypeLibInfo& library, std::string_view fullPath,
+HRESULT RegisterTypeLib(const TypeLibInfo& library, std::string_view fullPath,
                         std::string_view helpDir);
 // Removes what RegisterTypeLib wrote (the TypeLib\{LIBID} key only when no other version is left);
 // missing keys are passed over. S_OK, or TYPE_E_REGISTRYACCESS.
-HRESULT UnRegisterTypeLib(const TTypeLibInfo& library);
+HRESULT UnRegisterTypeLib(const TypeLibInfo& library);
 
 // Sets a string value of a key under HKEY_CLASSES_ROOT, creating the key and its parents;
 // valueName "" is the key's default value. False when the store refuses.

@@ -33,7 +33,7 @@ bool IsVariantType(VARTYPE type) {
 }
 
 // A number read from a variant: an integer when it was one, else a real.
-struct TNumber {
+struct Number {
   bool IsInteger = true;
   LONGLONG Integer = 0;
   double Real = 0;
@@ -61,7 +61,7 @@ std::u16string_view Trimmed(BSTR text) {
 }
 
 // Reads a decimal number, independent of the locale (the host may have set any).
-HRESULT ParseNumber(std::u16string_view text, TNumber& number) {
+HRESULT ParseNumber(std::u16string_view text, Number& number) {
   std::string ascii;
   for (char16_t c : text) {
     if (c > 0x7F) return DISP_E_TYPEMISMATCH;
@@ -87,7 +87,7 @@ HRESULT ParseNumber(std::u16string_view text, TNumber& number) {
   return S_OK;
 }
 
-HRESULT ToNumber(const VARIANT& source, TNumber& number) {
+HRESULT ToNumber(const VARIANT& source, Number& number) {
   switch (source.vt) {
     case VT_EMPTY: number = {}; return S_OK;
     case VT_BOOL: number = {.Integer = source.boolVal ? -1 : 0}; return S_OK;
@@ -107,7 +107,7 @@ HRESULT ToNumber(const VARIANT& source, TNumber& number) {
 }
 
 // Rounds a real to an integer of the range [low, high] the way Automation does: half to even.
-HRESULT ToInteger(const TNumber& number, LONGLONG low, LONGLONG high, LONGLONG& result) {
+HRESULT ToInteger(const Number& number, LONGLONG low, LONGLONG high, LONGLONG& result) {
   if (number.IsInteger) {
     if (number.Integer < low || number.Integer > high) return DISP_E_OVERFLOW;
     result = number.Integer;
@@ -153,7 +153,7 @@ HRESULT ToText(const VARIANT& source, USHORT flags, std::u16string& text) {
       return S_OK;
     }
     default: {
-      TNumber number;
+      Number number;
       if (HRESULT result = ToNumber(source, number); FAILED(result)) return result;
       std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(number.Integer));
       break;
@@ -197,11 +197,11 @@ HRESULT Convert(const VARIANT& source, USHORT flags, VARTYPE type, VARIANT& resu
   result = VARIANT{};
   if (type == source.vt) return VariantCopy(&result, &source);
   if (source.vt == VT_NULL && type != VT_EMPTY) return DISP_E_TYPEMISMATCH;
-  struct TRange {
+  struct Range {
     LONGLONG Low, High;
   };
-  auto integerTarget = [&](TRange range, auto store) -> HRESULT {
-    TNumber number;
+  auto integerTarget = [&](Range range, auto store) -> HRESULT {
+    Number number;
     if (HRESULT code = ToNumber(source, number); FAILED(code)) return code;
     LONGLONG value = 0;
     if (HRESULT code = ToInteger(number, range.Low, range.High, value); FAILED(code)) return code;
@@ -226,7 +226,7 @@ HRESULT Convert(const VARIANT& source, USHORT flags, VARTYPE type, VARIANT& resu
       return integerTarget({std::numeric_limits<LONGLONG>::min(), std::numeric_limits<LONGLONG>::max()},
                            [&](LONGLONG v) { result.llVal = v; });
     case VT_R8: case VT_R4: {
-      TNumber number;
+      Number number;
       if (HRESULT code = ToNumber(source, number); FAILED(code)) return code;
       result.vt = type;
       if (type == VT_R8)
@@ -236,7 +236,7 @@ HRESULT Convert(const VARIANT& source, USHORT flags, VARTYPE type, VARIANT& resu
       return S_OK;
     }
     case VT_CY: {
-      TNumber number;
+      Number number;
       if (HRESULT code = ToNumber(source, number); FAILED(code)) return code;
       double scaled = std::nearbyint(number.AsReal() * 10000.0);
       if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) return DISP_E_OVERFLOW;
@@ -253,7 +253,7 @@ HRESULT Convert(const VARIANT& source, USHORT flags, VARTYPE type, VARIANT& resu
           return S_OK;
         }
       }
-      TNumber number;
+      Number number;
       if (HRESULT code = ToNumber(source, number); FAILED(code)) return code;
       result.vt = VT_BOOL;
       result.boolVal = ToVariantBool(number.IsInteger ? number.Integer != 0 : number.Real != 0);

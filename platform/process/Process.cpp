@@ -134,9 +134,9 @@ bool CreateProcess(const std::string& commandLine, ProcessInformation& process) 
   return SpawnProcess(SplitCommandLine(commandLine), process);
 }
 
-TWaitResult WaitForProcess(ProcessInformation& process, int timeoutMilliseconds) {
-  if (process.Ended) return TWaitResult::Ended;
-  if (process.ProcessId <= 0) return TWaitResult::Failed;
+WaitResult WaitForProcess(ProcessInformation& process, int timeoutMilliseconds) {
+  if (process.Ended) return WaitResult::Ended;
+  if (process.ProcessId <= 0) return WaitResult::Failed;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMilliseconds, 0));
   while (true) {
@@ -144,11 +144,11 @@ TWaitResult WaitForProcess(ProcessInformation& process, int timeoutMilliseconds)
     pid_t result = waitpid(process.ProcessId, &status, WNOHANG);
     if (result == process.ProcessId) {
       RecordEnd(process, status);
-      return TWaitResult::Ended;
+      return WaitResult::Ended;
     }
-    if (result < 0 && errno != EINTR) return TWaitResult::Failed;
+    if (result < 0 && errno != EINTR) return WaitResult::Failed;
     auto now = Clock::now();
-    if (timeoutMilliseconds >= 0 && now >= deadline) return TWaitResult::TimedOut;
+    if (timeoutMilliseconds >= 0 && now >= deadline) return WaitResult::TimedOut;
     auto pause = std::chrono::microseconds(500);
     if (timeoutMilliseconds >= 0)
       pause = std::min(pause, std::chrono::duration_cast<std::chrono::microseconds>(deadline - now));

@@ -27,11 +27,11 @@ bool SpawnProcess(const std::vector<std::string>& arguments, ProcessInformation&
 // program cannot be started (an empty command line: ENOENT).
 bool CreateProcess(const std::string& commandLine, ProcessInformation& process);
 
-enum class TWaitResult { Ended, TimedOut, Failed };
+enum class WaitResult { Ended, TimedOut, Failed };
 
 // Waits at most timeoutMilliseconds (a negative value: without limit) for the program to end.
 // Failed when the process is not ours to wait for.
-TWaitResult WaitForProcess(ProcessInformation& process, int timeoutMilliseconds);
+WaitResult WaitForProcess(ProcessInformation& process, int timeoutMilliseconds);
 
 // Lets go of the process. One that has not ended yet is collected later, when it ends, so that it
 // leaves no zombie behind; it is neither stopped nor awaited.

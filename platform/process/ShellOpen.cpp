@@ -31,7 +31,7 @@ void CollectInBackground(ProcessInformation& process) {
 bool ShellOpen(const std::string& file) {
   ProcessInformation opener;
   if (!SpawnProcess({"xdg-open", file}, opener)) return false;
-  bool ended = WaitForProcess(opener, -1) == TWaitResult::Ended;
+  bool ended = WaitForProcess(opener, -1) == WaitResult::Ended;
   bool opened = ended && opener.ExitCode == 0;
   CloseProcess(opener);
   return opened;

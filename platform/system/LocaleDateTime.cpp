@@ -8,11 +8,11 @@
 
 namespace {
 
-std::optional<TLocaleTimeFormat> replacement;
+std::optional<LocaleTimeFormat> replacement;
 
-struct TCachedFormat {
+struct CachedFormat {
   std::string DatePattern, TimePattern, AmPmPattern, Am, Pm;
-  TLocaleTimeFormat Format;
+  LocaleTimeFormat Format;
   bool Valid = false;
 };
 
@@ -59,10 +59,10 @@ std::string FieldSeparator(const std::vector<char>& conversions,
 
 }  // namespace
 
-TLocaleTimeFormat LocaleTimeFormatFromPatterns(const std::string& datePattern,
+LocaleTimeFormat LocaleTimeFormatFromPatterns(const std::string& datePattern,
                                                const std::string& timePattern,
                                                const std::string& am, const std::string& pm) {
-  TLocaleTimeFormat format;
+  LocaleTimeFormat format;
   format.ShortDatePattern = datePattern;
   format.AmDesignator = am;
   format.PmDesignator = pm;
@@ -114,17 +114,17 @@ TLocaleTimeFormat LocaleTimeFormatFromPatterns(const std::string& datePattern,
   return format;
 }
 
-void SetLocaleTimeFormatForTesting(const TLocaleTimeFormat* format) {
+void SetLocaleTimeFormatForTesting(const LocaleTimeFormat* format) {
   if (format)
     replacement = *format;
   else
     replacement.reset();
 }
 
-const TLocaleTimeFormat& CurrentLocaleTimeFormat() {
+const LocaleTimeFormat& CurrentLocaleTimeFormat() {
   if (replacement) return *replacement;
   // nl_langinfo is a table look-up in the thread's locale; only a changed locale is parsed again.
-  thread_local TCachedFormat cache;
+  thread_local CachedFormat cache;
   const char* datePattern = nl_langinfo(D_FMT);
   const char* timePattern = nl_langinfo(T_FMT);
   const char* amPmPattern = nl_langinfo(T_FMT_AMPM);
@@ -144,7 +144,7 @@ const TLocaleTimeFormat& CurrentLocaleTimeFormat() {
   return cache.Format;
 }
 
-std::string FormatShortDate(const std::tm& time, const TLocaleTimeFormat& format) {
+std::string FormatShortDate(const std::tm& time, const LocaleTimeFormat& format) {
   char text[128];
   if (format.ShortDatePattern.empty()) {
     std::snprintf(text, sizeof text, "%d/%d/%02d", time.tm_mon + 1, time.tm_mday,
@@ -155,7 +155,7 @@ std::string FormatShortDate(const std::tm& time, const TLocaleTimeFormat& format
   return std::string(text, length);
 }
 
-std::string FormatLongTime(const std::tm& time, const TLocaleTimeFormat& format) {
+std::string FormatLongTime(const std::tm& time, const LocaleTimeFormat& format) {
   int hour = time.tm_hour;
   const std::string* designator = nullptr;
   if (format.TwelveHourClock) {

@@ -8,12 +8,12 @@
 
 namespace {
 
-TNetworkIdentityFailure simulatedFailure = TNetworkIdentityFailure::None;
+NetworkIdentityFailure simulatedFailure = NetworkIdentityFailure::None;
 std::function<void()> queryHook;
 
 }  // namespace
 
-void SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure failure) {
+void SetNetworkIdentityFailureForTesting(NetworkIdentityFailure failure) {
   simulatedFailure = failure;
 }
 
@@ -21,9 +21,9 @@ void SetNetworkIdentityQueryHookForTesting(std::function<void()> hook) {
   queryHook = std::move(hook);
 }
 
-bool QueryNetworkIdentity(TNetworkIdentity& identity) {
+bool QueryNetworkIdentity(NetworkIdentity& identity) {
   if (queryHook) queryHook();
-  if (simulatedFailure == TNetworkIdentityFailure::Whole) return false;
+  if (simulatedFailure == NetworkIdentityFailure::Whole) return false;
 
   char hostName[HOST_NAME_MAX + 1] = {};
   if (gethostname(hostName, sizeof hostName - 1) != 0) return false;
@@ -32,7 +32,7 @@ bool QueryNetworkIdentity(TNetworkIdentity& identity) {
   identity.UserDomain = dot == std::string::npos ? std::string() : host.substr(dot + 1);
   identity.ComputerName = host.substr(0, dot);
 
-  if (simulatedFailure == TNetworkIdentityFailure::UserName) return false;
+  if (simulatedFailure == NetworkIdentityFailure::UserName) return false;
   long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
   passwd entry{};

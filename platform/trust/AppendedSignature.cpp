@@ -11,15 +11,15 @@ constexpr std::size_t LengthOffset = 8;
 
 }  // namespace
 
-TSignatureLayout ReadSignatureLayout(std::span<const std::uint8_t> trailer, std::uint64_t fileSize) {
-  TSignatureLayout layout;
+SignatureLayout ReadSignatureLayout(std::span<const std::uint8_t> trailer, std::uint64_t fileSize) {
+  SignatureLayout layout;
   const std::size_t markerSize = AppendedSignatureMarker.size();
   if (trailer.size() < markerSize ||
       !std::equal(AppendedSignatureMarker.begin(), AppendedSignatureMarker.end(),
                   trailer.end() - static_cast<std::ptrdiff_t>(markerSize)))
     return layout;
 
-  layout.Status = TSignatureBlockStatus::Malformed;
+  layout.Status = SignatureBlockStatus::Malformed;
   if (trailer.size() < SignatureTrailerSize) return layout;
   const std::uint64_t descriptorStart = fileSize - SignatureTrailerSize;
   const auto descriptor = trailer.last(SignatureTrailerSize).first(SignatureDescriptorSize);
@@ -33,18 +33,18 @@ TSignatureLayout ReadSignatureLayout(std::span<const std::uint8_t> trailer, std:
                                (std::uint32_t{descriptor[10]} << 8) | std::uint32_t{descriptor[11]};
   if (length == 0 || length > descriptorStart) return layout;
 
-  layout.Status = TSignatureBlockStatus::Found;
+  layout.Status = SignatureBlockStatus::Found;
   layout.ContentSize = descriptorStart - length;
   layout.SignatureSize = length;
   return layout;
 }
 
-TSignatureBlock FindSignatureBlock(std::span<const std::uint8_t> file) {
-  const TSignatureLayout layout =
+SignatureBlock FindSignatureBlock(std::span<const std::uint8_t> file) {
+  const SignatureLayout layout =
       ReadSignatureLayout(file.last(std::min(file.size(), SignatureTrailerSize)), file.size());
-  TSignatureBlock block;
+  SignatureBlock block;
   block.Status = layout.Status;
-  if (layout.Status == TSignatureBlockStatus::Found) {
+  if (layout.Status == SignatureBlockStatus::Found) {
     block.Content = file.first(static_cast<std::size_t>(layout.ContentSize));
     block.Signature = file.subspan(static_cast<std::size_t>(layout.ContentSize),
                                    static_cast<std::size_t>(layout.SignatureSize));

@@ -16,21 +16,21 @@ inline constexpr std::string_view AppendedSignatureMarker = "~Module signature a
 inline constexpr std::uint8_t PKEY_ID_PKCS7 = 2;
 inline constexpr std::size_t SignatureDescriptorSize = 12;
 
-enum class TSignatureBlockStatus {
+enum class SignatureBlockStatus {
   Found,      // Content and Signature are set
   NoMarker,   // the file does not end with the marker
   Malformed,  // a marker, but a descriptor that is not a PKCS#7 one or lengths beyond the file
 };
 
-struct TSignatureBlock {
-  TSignatureBlockStatus Status = TSignatureBlockStatus::NoMarker;
+struct SignatureBlock {
+  SignatureBlockStatus Status = SignatureBlockStatus::NoMarker;
   std::span<const std::uint8_t> Content;    // the signed bytes, from the start of the file
   std::span<const std::uint8_t> Signature;  // the DER PKCS#7 message
 };
 
 // Where the parts of a file lie, read from its last bytes alone.
-struct TSignatureLayout {
-  TSignatureBlockStatus Status = TSignatureBlockStatus::NoMarker;
+struct SignatureLayout {
+  SignatureBlockStatus Status = SignatureBlockStatus::NoMarker;
   std::uint64_t ContentSize = 0;    // the signed bytes, from the start of the file
   std::uint64_t SignatureSize = 0;  // the DER message, right after the content
 };
@@ -41,10 +41,10 @@ inline constexpr std::size_t SignatureTrailerSize =
 
 // The layout of a file of fileSize bytes, from its last min(fileSize, SignatureTrailerSize)
 // bytes.
-TSignatureLayout ReadSignatureLayout(std::span<const std::uint8_t> trailer, std::uint64_t fileSize);
+SignatureLayout ReadSignatureLayout(std::span<const std::uint8_t> trailer, std::uint64_t fileSize);
 
 // Splits a whole file into its content and its signature. The spans point into file.
-TSignatureBlock FindSignatureBlock(std::span<const std::uint8_t> file);
+SignatureBlock FindSignatureBlock(std::span<const std::uint8_t> file);
 
 // The bytes to append to the content: the DER message, its descriptor and the marker.
 std::vector<std::uint8_t> MakeSignatureBlock(std::span<const std::uint8_t> derSignature);

@@ -1,11 +1,11 @@
-// This file implements TFileRangeSource.
+// This file implements FileRangeSource.
 #include "platform/trust/FileRangeBio.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
-TFileRangeSource::TFileRangeSource(int descriptor, std::uint64_t size)
+FileRangeSource::FileRangeSource(int descriptor, std::uint64_t size)
     : FDescriptor(descriptor), FSize(size) {
   BIO_METHOD* method = Method();
   FSource = method ? BIO_new(method) : nullptr;
@@ -19,13 +19,13 @@ TFileRangeSource::TFileRangeSource(int descriptor, std::uint64_t size)
   FTop = BIO_push(buffer, FSource);
 }
 
-TFileRangeSource::~TFileRangeSource() {
+FileRangeSource::~FileRangeSource() {
   if (FTop) BIO_free_all(FTop);
   else BIO_free(FSource);
 }
 
-int TFileRangeSource::Read(BIO* bio, char* data, std::size_t size, std::size_t* read) {
-  auto* self = static_cast<TFileRangeSource*>(BIO_get_data(bio));
+int FileRangeSource::Read(BIO* bio, char* data, std::size_t size, std::size_t* read) {
+  auto* self = static_cast<FileRangeSource*>(BIO_get_data(bio));
   *read = 0;
   const std::uint64_t left = self->FSize - self->FOffset;
   if (left == 0 || self->FFailed) return 0;
@@ -43,8 +43,8 @@ int TFileRangeSource::Read(BIO* bio, char* data, std::size_t size, std::size_t* 
   return 1;
 }
 
-long TFileRangeSource::Control(BIO* bio, int command, long, void*) {
-  const auto* self = static_cast<const TFileRangeSource*>(BIO_get_data(bio));
+long FileRangeSource::Control(BIO* bio, int command, long, void*) {
+  const auto* self = static_cast<const FileRangeSource*>(BIO_get_data(bio));
   switch (command) {
     case BIO_CTRL_EOF: return self->FOffset == self->FSize || self->FFailed;
     case BIO_CTRL_FLUSH: return 1;
@@ -52,7 +52,7 @@ long TFileRangeSource::Control(BIO* bio, int command, long, void*) {
   }
 }
 
-BIO_METHOD* TFileRangeSource::Method() {
+BIO_METHOD* FileRangeSource::Method() {
   // Made once and kept for the life of the process, as OpenSSL's own methods are.
   static BIO_METHOD* const method = [] {
     const int index = BIO_get_new_index();

@@ -1,4 +1,4 @@
-// This file declares TFileRangeSource, an OpenSSL source BIO that reads the first bytes of an open
+// This file declares FileRangeSource, an OpenSSL source BIO that reads the first bytes of an open
 // file in blocks, so that a digest streams over a file of any size with flat memory.
 #pragma once
 
@@ -10,14 +10,14 @@
 // bytes, and then reports the end. The descriptor stays the caller's and must outlive the object.
 // A read error, or a file that ends before size, ends the data early and sets Failed(), so a
 // caller can tell a damaged read from a changed file.
-class TFileRangeSource {
+class FileRangeSource {
 public:
   static constexpr int ReadBlockSize = 256 * 1024;
 
-  TFileRangeSource(int descriptor, std::uint64_t size);
-  ~TFileRangeSource();
-  TFileRangeSource(const TFileRangeSource&) = delete;
-  TFileRangeSource& operator=(const TFileRangeSource&) = delete;
+  FileRangeSource(int descriptor, std::uint64_t size);
+  ~FileRangeSource();
+  FileRangeSource(const FileRangeSource&) = delete;
+  FileRangeSource& operator=(const FileRangeSource&) = delete;
 
   // The BIO to read from; null when OpenSSL could not make it. Owned by this object.
   BIO* Bio() const { return FTop; }

@@ -4,9 +4,9 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
-bool ReadPemCertificates(const std::string& path, std::vector<TX509Ptr>& certificates) {
+bool ReadPemCertificates(const std::string& path, std::vector<X509Ptr>& certificates) {
   certificates.clear();
-  TBioPtr bio(BIO_new_file(path.c_str(), "r"));
+  BioPtr bio(BIO_new_file(path.c_str(), "r"));
   if (!bio) return false;
   while (X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr))
     certificates.emplace_back(certificate);

@@ -12,17 +12,17 @@
 #include <vector>
 
 template <auto Free>
-struct TOpenSslFree {
+struct OpenSslFree {
   template <typename T>
   void operator()(T* object) const { Free(object); }
 };
-using TBioPtr = std::unique_ptr<BIO, TOpenSslFree<BIO_free>>;
-using TKeyPtr = std::unique_ptr<EVP_PKEY, TOpenSslFree<EVP_PKEY_free>>;
-using TX509Ptr = std::unique_ptr<X509, TOpenSslFree<X509_free>>;
-using TPkcs7Ptr = std::unique_ptr<PKCS7, TOpenSslFree<PKCS7_free>>;
-using TStorePtr = std::unique_ptr<X509_STORE, TOpenSslFree<X509_STORE_free>>;
-using TStoreContextPtr = std::unique_ptr<X509_STORE_CTX, TOpenSslFree<X509_STORE_CTX_free>>;
+using BioPtr = std::unique_ptr<BIO, OpenSslFree<BIO_free>>;
+using KeyPtr = std::unique_ptr<EVP_PKEY, OpenSslFree<EVP_PKEY_free>>;
+using X509Ptr = std::unique_ptr<X509, OpenSslFree<X509_free>>;
+using Pkcs7Ptr = std::unique_ptr<PKCS7, OpenSslFree<PKCS7_free>>;
+using StorePtr = std::unique_ptr<X509_STORE, OpenSslFree<X509_STORE_free>>;
+using StoreContextPtr = std::unique_ptr<X509_STORE_CTX, OpenSslFree<X509_STORE_CTX_free>>;
 
 // Reads every certificate of a PEM file. False when the file cannot be opened, holds no
 // certificate, or holds a damaged one: a partly read bundle is never used.
-bool ReadPemCertificates(const std::string& path, std::vector<TX509Ptr>& certificates);
+bool ReadPemCertificates(const std::string& path, std::vector<X509Ptr>& certificates);

@@ -30,24 +30,24 @@
 namespace {
 
 // A stack whose certificates belong to someone else: only the stack itself is freed.
-struct TStackFree {
+struct StackFree {
   void operator()(STACK_OF(X509)* stack) const { sk_X509_free(stack); }
 };
-using TCertificateStackPtr = std::unique_ptr<STACK_OF(X509), TStackFree>;
+using CertificateStackPtr = std::unique_ptr<STACK_OF(X509), StackFree>;
 
 // OpenSSL's error queue is per thread; the check leaves it as empty as it found it.
-struct TErrorQueueGuard {
-  TErrorQueueGuard() { ERR_clear_error(); }
-  ~TErrorQueueGuard() { ERR_clear_error(); }
+struct ErrorQueueGuard {
+  ErrorQueueGuard() { ERR_clear_error(); }
+  ~ErrorQueueGuard() { ERR_clear_error(); }
 };
 
-using TCmsPtr = std::unique_ptr<CMS_ContentInfo, TOpenSslFree<CMS_ContentInfo_free>>;
+using CmsPtr = std::unique_ptr<CMS_ContentInfo, OpenSslFree<CMS_ContentInfo_free>>;
 
 // A stack that owns its certificates.
-struct TOwningStackFree {
+struct OwningStackFree {
   void operator()(STACK_OF(X509)* stack) const { sk_X509_pop_free(stack, X509_free); }
 };
-using TOwningCertificateStackPtr = std::unique_ptr<STACK_OF(X509), TOwningStackFree>;
+using OwningCertificateStackPtr = std::unique_ptr<STACK_OF(X509), OwningStackFree>;
 
 // A signature block far larger than any real one (a signer with a long chain takes a few KiB) is
 // not read into memory.
@@ -55,22 +55,22 @@ constexpr std::uint64_t MaxSignatureSize = 1024 * 1024;
 
 // The bundle twice over: as trust anchors for the chain check, and as the certificates among
 // which a signature that carries none finds its signer.
-struct TTrustedSigners {
-  TStorePtr Store;
-  std::vector<TX509Ptr> Owned;
-  TCertificateStackPtr Certificates;
+struct TrustedSigners {
+  StorePtr Store;
+  std::vector<X509Ptr> Owned;
+  CertificateStackPtr Certificates;
 };
 
 // Every certificate of the bundle is a trust anchor, whether a root or not, so a bundle may name
 // an intermediate or the signer itself. An unreadable bundle, one without any certificate, or one
 // with a damaged entry trusts nothing.
-std::optional<TTrustedSigners> LoadTrustedSigners(const std::string& path) {
-  TTrustedSigners signers;
+std::optional<TrustedSigners> LoadTrustedSigners(const std::string& path) {
+  TrustedSigners signers;
   if (!ReadPemCertificates(path, signers.Owned)) return std::nullopt;
   signers.Store.reset(X509_STORE_new());
   signers.Certificates.reset(sk_X509_new_null());
   if (!signers.Store || !signers.Certificates) return std::nullopt;
-  for (const TX509Ptr& certificate : signers.Owned)
+  for (const X509Ptr& certificate : signers.Owned)
     if (X509_STORE_add_cert(signers.Store.get(), certificate.get()) != 1 ||
         sk_X509_push(signers.Certificates.get(), certificate.get()) <= 0)
       return std::nullopt;
@@ -145,7 +145,7 @@ bool AllowsCodeSigning(X509* certificate) {
 
 std::int32_t VerifyChain(X509* signer, STACK_OF(X509)* carried, X509_STORE* store) {
   if (!AllowsCodeSigning(signer)) return CERT_E_WRONG_USAGE;
-  TStoreContextPtr context(X509_STORE_CTX_new());
+  StoreContextPtr context(X509_STORE_CTX_new());
   if (!context || X509_STORE_CTX_init(context.get(), store, signer, carried) != 1)
     return TRUST_E_SYSTEM_ERROR;
   if (X509_verify_cert(context.get()) == 1) return TRUST_S_OK;
@@ -155,10 +155,10 @@ std::int32_t VerifyChain(X509* signer, STACK_OF(X509)* carried, X509_STORE* stor
 // The signed-data message of the whole signature; null unless it is exactly one detached
 // signed-data message (bytes after it would be unsigned data the check never looked at, and an
 // embedded signature signs something other than the file's own bytes).
-TCmsPtr ParseDetachedSignedData(std::span<const std::uint8_t> signature) {
+CmsPtr ParseDetachedSignedData(std::span<const std::uint8_t> signature) {
   if (signature.size() > MaxSignatureSize) return nullptr;
   const unsigned char* cursor = signature.data();
-  TCmsPtr message(
+  CmsPtr message(
       d2i_CMS_ContentInfo(nullptr, &cursor, static_cast<long>(signature.size())));
   if (!message || cursor != signature.data() + signature.size() ||
       OBJ_obj2nid(CMS_get0_type(message.get())) != NID_pkcs7_signed ||
@@ -171,8 +171,8 @@ TCmsPtr ParseDetachedSignedData(std::span<const std::uint8_t> signature) {
 // serial or by subject key identifier, among the certificates the message carries and those of
 // the bundle.
 std::int32_t VerifySignature(std::span<const std::uint8_t> signature, BIO* content,
-                             const TTrustedSigners& trusted) {
-  const TCmsPtr message = ParseDetachedSignedData(signature);
+                             const TrustedSigners& trusted) {
+  const CmsPtr message = ParseDetachedSignedData(signature);
   if (!message) return CRYPT_E_BAD_MSG;
   STACK_OF(CMS_SignerInfo)* signerInfos = CMS_get0_SignerInfos(message.get());
   const int signerCount = signerInfos ? sk_CMS_SignerInfo_num(signerInfos) : 0;
@@ -187,8 +187,8 @@ std::int32_t VerifySignature(std::span<const std::uint8_t> signature, BIO* conte
                  CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1)
     return TRUST_E_BAD_DIGEST;
 
-  const TCertificateStackPtr signers(CMS_get0_signers(message.get()));
-  const TOwningCertificateStackPtr carried(CMS_get1_certs(message.get()));
+  const CertificateStackPtr signers(CMS_get0_signers(message.get()));
+  const OwningCertificateStackPtr carried(CMS_get1_certs(message.get()));
   if (!signers || sk_X509_num(signers.get()) != signerCount) return TRUST_E_NO_SIGNER_CERT;
   for (int i = 0; i < signerCount; ++i) {
     const std::int32_t result =
@@ -198,17 +198,17 @@ std::int32_t VerifySignature(std::span<const std::uint8_t> signature, BIO* conte
   return TRUST_S_OK;
 }
 
-std::int32_t VerifyBlockInMemory(std::span<const std::uint8_t> file, const TTrustedSigners& trusted) {
-  const TSignatureBlock block = FindSignatureBlock(file);
+std::int32_t VerifyBlockInMemory(std::span<const std::uint8_t> file, const TrustedSigners& trusted) {
+  const SignatureBlock block = FindSignatureBlock(file);
   switch (block.Status) {
-    case TSignatureBlockStatus::NoMarker: return TRUST_E_NOSIGNATURE;
-    case TSignatureBlockStatus::Malformed: return TRUST_E_SUBJECT_FORM_UNKNOWN;
-    case TSignatureBlockStatus::Found: break;
+    case SignatureBlockStatus::NoMarker: return TRUST_E_NOSIGNATURE;
+    case SignatureBlockStatus::Malformed: return TRUST_E_SUBJECT_FORM_UNKNOWN;
+    case SignatureBlockStatus::Found: break;
   }
   // A memory BIO refuses a null buffer, which an empty content may have; a pass-through filter on
   // top keeps CMS_verify from copying the buffer.
   static const std::uint8_t nothing = 0;
-  TBioPtr content(BIO_new(BIO_f_null()));
+  BioPtr content(BIO_new(BIO_f_null()));
   BIO* memory = BIO_new_mem_buf(block.Content.empty() ? &nothing : block.Content.data(),
                                 static_cast<int>(std::min<std::size_t>(block.Content.size(), INT_MAX)));
   if (!content || !memory || block.Content.size() > INT_MAX) {
@@ -235,32 +235,32 @@ bool ReadAt(int descriptor, std::span<std::uint8_t> buffer, std::uint64_t offset
 // The check over an open regular file, read through this one descriptor: the trailer and the
 // signature first, then the content streamed through the digest in blocks, so memory stays flat
 // whatever the file's size.
-std::int32_t VerifyOpenFile(int descriptor, std::uint64_t fileSize, const TTrustedSigners& trusted) {
+std::int32_t VerifyOpenFile(int descriptor, std::uint64_t fileSize, const TrustedSigners& trusted) {
   std::uint8_t trailer[SignatureTrailerSize];
   const std::size_t trailerSize = static_cast<std::size_t>(
       std::min<std::uint64_t>(fileSize, SignatureTrailerSize));
   if (!ReadAt(descriptor, std::span(trailer, trailerSize), fileSize - trailerSize))
     return CRYPT_E_FILE_ERROR;
-  const TSignatureLayout layout = ReadSignatureLayout(std::span(trailer, trailerSize), fileSize);
+  const SignatureLayout layout = ReadSignatureLayout(std::span(trailer, trailerSize), fileSize);
   switch (layout.Status) {
-    case TSignatureBlockStatus::NoMarker: return TRUST_E_NOSIGNATURE;
-    case TSignatureBlockStatus::Malformed: return TRUST_E_SUBJECT_FORM_UNKNOWN;
-    case TSignatureBlockStatus::Found: break;
+    case SignatureBlockStatus::NoMarker: return TRUST_E_NOSIGNATURE;
+    case SignatureBlockStatus::Malformed: return TRUST_E_SUBJECT_FORM_UNKNOWN;
+    case SignatureBlockStatus::Found: break;
   }
   if (layout.SignatureSize > MaxSignatureSize) return CRYPT_E_BAD_MSG;
   std::vector<std::uint8_t> signature(static_cast<std::size_t>(layout.SignatureSize));
   if (!ReadAt(descriptor, signature, layout.ContentSize)) return CRYPT_E_FILE_ERROR;
 
-  TFileRangeSource content(descriptor, layout.ContentSize);
+  FileRangeSource content(descriptor, layout.ContentSize);
   if (!content.Bio()) return TRUST_E_SYSTEM_ERROR;
   const std::int32_t result = VerifySignature(signature, content.Bio(), trusted);
   return content.Failed() ? CRYPT_E_FILE_ERROR : result;
 }
 
 // An open descriptor of a regular file, closed with the object.
-class TOpenRegularFile {
+class OpenedRegularFile {
 public:
-  explicit TOpenRegularFile(const std::string& path)
+  explicit OpenedRegularFile(const std::string& path)
       // O_NONBLOCK keeps a named pipe from blocking the open; only a regular file is read.
       : FDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
     struct stat status {};
@@ -269,11 +269,11 @@ public:
       FValid = true;
     }
   }
-  ~TOpenRegularFile() {
+  ~OpenedRegularFile() {
     if (FDescriptor >= 0) close(FDescriptor);
   }
-  TOpenRegularFile(const TOpenRegularFile&) = delete;
-  TOpenRegularFile& operator=(const TOpenRegularFile&) = delete;
+  OpenedRegularFile(const OpenedRegularFile&) = delete;
+  OpenedRegularFile& operator=(const OpenedRegularFile&) = delete;
 
   bool Valid() const { return FValid; }
   int Descriptor() const { return FDescriptor; }
@@ -297,29 +297,29 @@ std::int32_t VerifyFileTrust(const std::string& path) {
 }
 
 std::int32_t VerifyFileTrust(const std::string& path, const std::string& trustedSignersPath) {
-  TErrorQueueGuard errorQueue;
-  const std::optional<TTrustedSigners> trusted = LoadTrustedSigners(trustedSignersPath);
+  ErrorQueueGuard errorQueue;
+  const std::optional<TrustedSigners> trusted = LoadTrustedSigners(trustedSignersPath);
   if (!trusted) return TRUST_E_SYSTEM_ERROR;
-  const TOpenRegularFile file(path);
+  const OpenedRegularFile file(path);
   if (!file.Valid()) return CRYPT_E_FILE_ERROR;
   return VerifyOpenFile(file.Descriptor(), file.Size(), *trusted);
 }
 
 std::int32_t VerifyBufferTrust(std::span<const std::uint8_t> file,
                                const std::string& trustedSignersPath) {
-  TErrorQueueGuard errorQueue;
-  const std::optional<TTrustedSigners> trusted = LoadTrustedSigners(trustedSignersPath);
+  ErrorQueueGuard errorQueue;
+  const std::optional<TrustedSigners> trusted = LoadTrustedSigners(trustedSignersPath);
   if (!trusted) return TRUST_E_SYSTEM_ERROR;
   return VerifyBlockInMemory(file, *trusted);
 }
 
 std::string TrustResultText(std::int32_t result) {
-  struct TEntry {
+  struct Entry {
     std::int32_t Code;
     const char* Name;
     const char* Message;
   };
-  static constexpr TEntry Entries[] = {
+  static constexpr Entry Entries[] = {
       {TRUST_S_OK, "S_OK", nullptr},
       {TRUST_E_SUBJECT_FORM_UNKNOWN, "TRUST_E_SUBJECT_FORM_UNKNOWN",
        "The form specified for the subject is not one supported or known by the specified trust "
@@ -353,7 +353,7 @@ std::string TrustResultText(std::int32_t result) {
   };
   char figure[16];
   std::snprintf(figure, sizeof figure, "0x%08" PRIX32, static_cast<std::uint32_t>(result));
-  for (const TEntry& entry : Entries) {
+  for (const Entry& entry : Entries) {
     if (entry.Code != result) continue;
     std::string text = std::string(figure) + " " + entry.Name;
     if (entry.Message) text += std::string(": ") + entry.Message;

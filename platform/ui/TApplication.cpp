@@ -13,7 +13,7 @@
 
 namespace {
 
-int ShowQtMessageBox(const TMessageBoxRequest& request) {
+int ShowQtMessageBox(const MessageBoxRequest& request) {
   QMessageBox box;
   box.setText(ToQString(request.Text));
   box.setWindowTitle(ToQString(request.Caption));
@@ -131,15 +131,15 @@ void TApplication::ShowException(const Exception& error) {
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags,
                              TWinControl* owner) {
   Initialize();
-  const TMessageBoxRequest request{.Text = text, .Caption = caption, .Flags = flags,
+  const MessageBoxRequest request{.Text = text, .Caption = caption, .Flags = flags,
                                    .Owner = owner};
   // Copied so that a service that replaces itself keeps running.
-  TMessageBoxService service = FMessageBoxService;
+  MessageBoxService service = FMessageBoxService;
   return service ? service(request) : ShowQtMessageBox(request);
 }
 
-TMessageBoxService TApplication::SetMessageBoxService(TMessageBoxService service) {
-  TMessageBoxService previous = std::move(FMessageBoxService);
+MessageBoxService TApplication::SetMessageBoxService(MessageBoxService service) {
+  MessageBoxService previous = std::move(FMessageBoxService);
   FMessageBoxService = std::move(service);
   return previous;
 }

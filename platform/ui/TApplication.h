@@ -27,7 +27,7 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-struct TMessageBoxRequest {
+struct MessageBoxRequest {
   std::string Text;
   std::string Caption;
   int Flags = MB_OK;
@@ -35,7 +35,7 @@ struct TMessageBoxRequest {
 };
 
 // Shows a modal box and returns the answer (IDOK, IDYES, ...).
-using TMessageBoxService = std::function<int(const TMessageBoxRequest& request)>;
+using MessageBoxService = std::function<int(const MessageBoxRequest& request)>;
 using TExceptionEvent = std::function<void(TObject* sender, const Exception& error)>;
 
 class TApplication : public TComponent {
@@ -77,7 +77,7 @@ public:
   int MessageBox(const std::string& text, const std::string& caption, int flags,
                  TWinControl* owner = nullptr);
   // Replaces the service (an empty one restores the Qt box); returns the one it replaces.
-  TMessageBoxService SetMessageBoxService(TMessageBoxService service);
+  MessageBoxService SetMessageBoxService(MessageBoxService service);
 
   // Called by a form that is destroyed.
   void FormDestroyed(TForm* form);
@@ -86,7 +86,7 @@ private:
   TForm* FMainForm = nullptr;
   std::string FTitle = "Pravex";
   bool FTerminated = false;
-  TMessageBoxService FMessageBoxService;
+  MessageBoxService FMessageBoxService;
 };
 
 // The one application object of the process.

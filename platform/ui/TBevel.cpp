@@ -6,7 +6,7 @@
 #include "platform/ui/UiInternal.h"
 
 TBevel::TBevel(TComponent* owner) : TControl(owner) {
-  auto* widget = new TPaintedWidget;
+  auto* widget = new PaintedWidget;
   widget->setAttribute(Qt::WA_TransparentForMouseEvents);
   widget->SetPaint([this](QPainter& painter) {
     const QColor light = ToQColor(clBtnHighlight);

@@ -69,9 +69,9 @@ bool ButtonOf(Qt::MouseButton qtButton, TMouseButton& button) {
 }  // namespace
 
 // Carries the widget events of one control to its handlers, each inside Application's guard.
-class TControlEvents : public QObject {
+class ControlEvents : public QObject {
 public:
-  explicit TControlEvents(TControl* control) : FControl(control) {}
+  explicit ControlEvents(TControl* control) : FControl(control) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     QWidget* widget = FControl->FWidget;
@@ -193,7 +193,7 @@ void TControl::InitWidget(QWidget* widget) {
   FWidget->setProperty("pravexControl", QVariant::fromValue(static_cast<void*>(this)));
   FWidget->hide();
   QObject::connect(FWidget, &QObject::destroyed, [this] { FWidget = nullptr; });
-  FEvents = new TControlEvents(this);
+  FEvents = new ControlEvents(this);
   FWidget->installEventFilter(FEvents);
   FWidget->setAttribute(Qt::WA_MouseTracking, false);
   ApplyGeometry();

@@ -12,7 +12,7 @@ class QEvent;
 class QWidget;
 class TWinControl;
 class TForm;
-class TControlEvents;
+class ControlEvents;
 
 // A control is drawn by a Qt widget that the layer owns. Its place (left, top, width, height)
 // is relative to its parent's client area. Alignment and anchors are applied by the parent:
@@ -131,7 +131,7 @@ protected:
 
 private:
   friend class TWinControl;
-  friend class TControlEvents;
+  friend class ControlEvents;
   void ParentFontChanged();
   void ParentColorChanged();
   void SetBoundsCore(int left, int top, int width, int height);
@@ -140,7 +140,7 @@ private:
 
   TWinControl* FParent = nullptr;
   QWidget* FWidget = nullptr;
-  TControlEvents* FEvents = nullptr;
+  ControlEvents* FEvents = nullptr;
   int FLeft = 0;
   int FTop = 0;
   int FWidth = 0;

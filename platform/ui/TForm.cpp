@@ -30,7 +30,7 @@ TButton* FindDialogButton(const TWinControl* container, bool cancel) {
 }  // namespace
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
-  auto* widget = new TPaintedWidget;
+  auto* widget = new PaintedWidget;
   widget->SetPaint([this](QPainter& painter) {
     painter.fillRect(QRect(0, 0, Width(), Height()), ToQColor(Color()));
   });

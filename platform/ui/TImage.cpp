@@ -8,7 +8,7 @@
 
 TImage::TImage(TComponent* owner) : TControl(owner) {
   FPicture.OnChange = [this] { Invalidate(); };
-  auto* widget = new TPaintedWidget;
+  auto* widget = new PaintedWidget;
   widget->SetPaint([this](QPainter& painter) {
     const TBitmap* bitmap = FPicture.Bitmap();
     if (bitmap->Empty()) return;

@@ -18,7 +18,7 @@ QString DisplayText(const std::string& caption) {
 }  // namespace
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {
-  auto* widget = new TPaintedWidget;
+  auto* widget = new PaintedWidget;
   widget->SetPaint([this](QPainter& painter) {
     const QRect rect(0, 0, Width(), Height());
     if (!Transparent()) painter.fillRect(rect, ToQColor(Color()));

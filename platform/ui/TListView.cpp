@@ -21,9 +21,9 @@ constexpr int ItemRole = Qt::UserRole + 1;
 }  // namespace
 
 // The tree widget that draws a list view; it shows the info tips.
-class TListViewWidget : public QTreeWidget {
+class ListViewWidget : public QTreeWidget {
 public:
-  explicit TListViewWidget(TListView* view) : FView(view) {}
+  explicit ListViewWidget(TListView* view) : FView(view) {}
 
 protected:
   bool viewportEvent(QEvent* event) override {
@@ -50,9 +50,9 @@ private:
 };
 
 // Draws each row after the list's custom-draw handler has chosen its font colour.
-class TListViewDelegate : public QStyledItemDelegate {
+class ListViewDelegate : public QStyledItemDelegate {
 public:
-  explicit TListViewDelegate(TListView* view) : FView(view) {}
+  explicit ListViewDelegate(TListView* view) : FView(view) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
@@ -279,7 +279,7 @@ void TListItems::AttachPendingRows() {
 }
 
 TListView::TListView(TComponent* owner) : TWinControl(owner) {
-  auto* widget = new TListViewWidget(this);
+  auto* widget = new ListViewWidget(this);
   widget->setRootIsDecorated(false);
   widget->setIndentation(0);
   widget->setUniformRowHeights(true);
@@ -288,7 +288,7 @@ TListView::TListView(TComponent* owner) : TWinControl(owner) {
   widget->setSelectionMode(QAbstractItemView::SingleSelection);
   widget->setSelectionBehavior(QAbstractItemView::SelectRows);
   // The view does not own its delegate; the widget, as its parent, does.
-  auto* delegate = new TListViewDelegate(this);
+  auto* delegate = new ListViewDelegate(this);
   delegate->setParent(widget);
   widget->setItemDelegate(delegate);
   widget->setFocusPolicy(Qt::StrongFocus);

@@ -200,8 +200,8 @@ private:
   friend class TListItems;
   friend class TListColumn;
   friend class TListColumns;
-  friend class TListViewDelegate;
-  friend class TListViewWidget;
+  friend class ListViewDelegate;
+  friend class ListViewWidget;
   void ApplyColumns();
   void ApplyStyle();
   TListItem* ItemOfRow(QTreeWidgetItem* row) const;

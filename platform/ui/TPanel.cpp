@@ -8,7 +8,7 @@
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
   // Like the standard component, it has the button-face colour of its own, not its parent's.
   SetParentColor(false);
-  auto* widget = new TPaintedWidget;
+  auto* widget = new PaintedWidget;
   widget->SetPaint([this](QPainter& painter) {
     QRect rect(0, 0, Width(), Height());
     painter.fillRect(rect, ToQColor(Color()));

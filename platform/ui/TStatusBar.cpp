@@ -53,7 +53,7 @@ void TStatusPanels::Clear() {
 TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
   // Like the standard component, it has the button-face colour of its own, not its parent's.
   SetParentColor(false);
-  auto* widget = new TPaintedWidget;
+  auto* widget = new PaintedWidget;
   widget->SetPaint([this](QPainter& painter) {
     painter.fillRect(QRect(0, 0, Width(), Height()), ToQColor(Color()));
     painter.setFont(ToQFont(*Font()));

@@ -43,15 +43,15 @@ TControl* ControlAtOrAbove(const QWidget* widget) {
   return nullptr;
 }
 
-void TPaintedWidget::paintEvent(QPaintEvent*) {
+void PaintedWidget::paintEvent(QPaintEvent*) {
   if (!FPaint) return;
   QPainter painter(this);
   FPaint(painter);
 }
 
-void TPaintedWidget::mousePressEvent(QMouseEvent* event) { event->accept(); }
-void TPaintedWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
-void TPaintedWidget::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void PaintedWidget::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void PaintedWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void PaintedWidget::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void DrawBevelEdge(QPainter& painter, QRect& rect, TBevelCut cut, int width) {
   if (cut == bvNone) return;

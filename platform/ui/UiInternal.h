@@ -25,9 +25,9 @@ TControl* ControlOfWidget(const QWidget* widget);
 TControl* ControlAtOrAbove(const QWidget* widget);
 
 // A plain widget whose painting is done by its control.
-class TPaintedWidget : public QWidget {
+class PaintedWidget : public QWidget {
 public:
-  explicit TPaintedWidget(std::function<void(QPainter&)> paint = {}) : FPaint(std::move(paint)) {}
+  explicit PaintedWidget(std::function<void(QPainter&)> paint = {}) : FPaint(std::move(paint)) {}
   void SetPaint(std::function<void(QPainter&)> paint) { FPaint = std::move(paint); }
 
 protected:

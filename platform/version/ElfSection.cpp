@@ -9,9 +9,9 @@
 
 namespace {
 
-class TElfImage {
+class ElfImage {
 public:
-  TElfImage(std::span<const std::uint8_t> image) : FImage(image) {}
+  ElfImage(std::span<const std::uint8_t> image) : FImage(image) {}
 
   bool ReadHeader() {
     if (FImage.size() < 16 || std::memcmp(FImage.data(), "\x7F" "ELF", 4) != 0) return false;
@@ -49,14 +49,14 @@ private:
   bool FBigEndian = false;
 };
 
-struct TSectionHeader {
+struct SectionHeader {
   std::uint64_t Name = 0, Type = 0, Offset = 0, Size = 0, Link = 0;
 };
 
 constexpr std::uint64_t SHT_NOBITS = 8;
 constexpr std::uint64_t SHN_XINDEX = 0xFFFF;
 
-bool ReadSectionHeader(const TElfImage& elf, std::uint64_t at, TSectionHeader& header) {
+bool ReadSectionHeader(const ElfImage& elf, std::uint64_t at, SectionHeader& header) {
   if (elf.Is64())
     return elf.Read(at, 4, header.Name) && elf.Read(at + 4, 4, header.Type) &&
            elf.Read(at + 24, 8, header.Offset) && elf.Read(at + 32, 8, header.Size) &&
@@ -70,7 +70,7 @@ bool ReadSectionHeader(const TElfImage& elf, std::uint64_t at, TSectionHeader& h
 
 std::optional<std::vector<std::uint8_t>> ElfSectionFromImage(std::span<const std::uint8_t> image,
                                                              const std::string& name) {
-  TElfImage elf(image);
+  ElfImage elf(image);
   if (!elf.ReadHeader()) return std::nullopt;
 
   std::uint64_t tableOffset = 0, entrySize = 0, count = 0, namesIndex = 0;
@@ -82,7 +82,7 @@ std::optional<std::vector<std::uint8_t>> ElfSectionFromImage(std::span<const std
 
   // Files with very many sections keep the real count and names index in section 0.
   if (count == 0 || namesIndex == SHN_XINDEX) {
-    TSectionHeader first;
+    SectionHeader first;
     if (!ReadSectionHeader(elf, tableOffset, first)) return std::nullopt;
     if (count == 0) count = first.Size;
     if (namesIndex == SHN_XINDEX) namesIndex = first.Link;
@@ -91,14 +91,14 @@ std::optional<std::vector<std::uint8_t>> ElfSectionFromImage(std::span<const std
       !elf.Contains(tableOffset, count * entrySize))
     return std::nullopt;
 
-  TSectionHeader names;
+  SectionHeader names;
   if (!ReadSectionHeader(elf, tableOffset + namesIndex * entrySize, names) ||
       names.Type == SHT_NOBITS || !elf.Contains(names.Offset, names.Size))
     return std::nullopt;
   auto nameTable = elf.Bytes(names.Offset, names.Size);
 
   for (std::uint64_t index = 0; index < count; ++index) {
-    TSectionHeader section;
+    SectionHeader section;
     if (!ReadSectionHeader(elf, tableOffset + index * entrySize, section)) return std::nullopt;
     if (section.Name >= nameTable.size() || nameTable.size() - section.Name < name.size() + 1)
       continue;

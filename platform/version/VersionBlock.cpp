@@ -10,12 +10,12 @@ namespace {
 
 enum : std::uint16_t { BinaryValue = 0, TextValue = 1 };
 
-struct TNode {
+struct Node {
   std::string Key;
   std::uint16_t Type = TextValue;
   std::vector<std::uint8_t> Value{};
   std::uint16_t ValueLength = 0;  // in characters for text, in bytes for binary values
-  std::vector<TNode> Children{};
+  std::vector<Node> Children{};
 };
 
 void PutWord(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value) {
@@ -37,7 +37,7 @@ void Align(std::vector<std::uint8_t>& out) {
 }
 
 // Offsets are relative to the block's start, which is itself 4-byte aligned.
-void Write(std::vector<std::uint8_t>& out, const TNode& node) {
+void Write(std::vector<std::uint8_t>& out, const Node& node) {
   Align(out);
   std::size_t start = out.size();
   out.resize(start + 6);
@@ -50,8 +50,8 @@ void Write(std::vector<std::uint8_t>& out, const TNode& node) {
   PutWord(out, start, static_cast<std::uint16_t>(out.size() - start));
 }
 
-TNode TextNode(const std::string& key, const std::string& value) {
-  TNode node{.Key = key};
+Node TextNode(const std::string& key, const std::string& value) {
+  Node node{.Key = key};
   AppendUtf16(node.Value, value);
   node.ValueLength = static_cast<std::uint16_t>(node.Value.size() / 2);
   return node;
@@ -70,8 +70,8 @@ std::uint32_t Low(const std::array<std::uint16_t, 4>& parts) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildVersionBlock(const TVersionBlockContents& contents) {
-  TNode root{.Key = "VS_VERSION_INFO", .Type = BinaryValue};
+std::vector<std::uint8_t> BuildVersionBlock(const VersionBlockContents& contents) {
+  Node root{.Key = "VS_VERSION_INFO", .Type = BinaryValue};
   const std::uint32_t fixed[] = {
       VS_FFI_SIGNATURE, 0x00010000, High(contents.FileVersion), Low(contents.FileVersion),
       High(contents.ProductVersion), Low(contents.ProductVersion),
@@ -81,15 +81,15 @@ std::vector<std::uint8_t> BuildVersionBlock(const TVersionBlockContents& content
 
   char tableKey[16];
   std::snprintf(tableKey, sizeof tableKey, "%04X%04X", contents.Language, contents.CodePage);
-  TNode table{.Key = tableKey};
+  Node table{.Key = tableKey};
   for (const auto& [key, value] : contents.Strings) table.Children.push_back(TextNode(key, value));
-  root.Children.push_back(TNode{.Key = "StringFileInfo", .Children = {table}});
+  root.Children.push_back(Node{.Key = "StringFileInfo", .Children = {table}});
 
-  TNode translation{.Key = "Translation", .Type = BinaryValue};
+  Node translation{.Key = "Translation", .Type = BinaryValue};
   AppendDword(translation.Value,
               contents.Language | (static_cast<std::uint32_t>(contents.CodePage) << 16));
   translation.ValueLength = 4;
-  root.Children.push_back(TNode{.Key = "VarFileInfo", .Children = {translation}});
+  root.Children.push_back(Node{.Key = "VarFileInfo", .Children = {translation}});
 
   std::vector<std::uint8_t> block;
   Write(block, root);

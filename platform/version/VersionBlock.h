@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-struct TVersionBlockContents {
+struct VersionBlockContents {
   std::array<std::uint16_t, 4> FileVersion{};
   std::array<std::uint16_t, 4> ProductVersion{};
   std::uint16_t Language = 0x0409;  // U.S. English
@@ -19,4 +19,4 @@ struct TVersionBlockContents {
 // with one string table for Language and CodePage, and a VarFileInfo translation entry; texts in
 // UTF-16 little-endian, every part aligned to 4 bytes. Empty when the texts make it
 // larger than the format's 65535 bytes.
-std::vector<std::uint8_t> BuildVersionBlock(const TVersionBlockContents& contents);
+std::vector<std::uint8_t> BuildVersionBlock(const VersionBlockContents& contents);

@@ -25,7 +25,7 @@ std::uint16_t Word(const std::uint8_t* block, std::size_t at) {
 
 std::size_t BufferSizeFor(std::size_t blockLength) { return 3 * Align4(blockLength) + 4; }
 
-struct TNode {
+struct Node {
   std::size_t End = 0;
   std::uint16_t Type = 0;
   std::u16string Key;
@@ -35,7 +35,7 @@ struct TNode {
 };
 
 // Reads the node at start, which must end at or before limit.
-bool ParseNode(const std::uint8_t* block, std::size_t start, std::size_t limit, TNode& node) {
+bool ParseNode(const std::uint8_t* block, std::size_t start, std::size_t limit, Node& node) {
   if (start > limit || limit - start < 6) return false;
   std::uint16_t length = Word(block, start);
   if (length < 6 || length > limit - start) return false;
@@ -72,8 +72,8 @@ bool SameKey(const std::u16string& key, const std::string& name) {
   return true;
 }
 
-bool FindChild(const std::uint8_t* block, const TNode& parent, const std::string& name,
-               TNode& child) {
+bool FindChild(const std::uint8_t* block, const Node& parent, const std::string& name,
+               Node& child) {
   for (std::size_t at = parent.ChildrenStart; at < parent.End; at = Align4(child.End)) {
     if (!ParseNode(block, at, parent.End, child)) return false;
     if (SameKey(child.Key, name)) return true;
@@ -86,7 +86,7 @@ std::optional<std::vector<std::uint8_t>> ReadBlock(const std::string& fileName) 
   auto section = ReadElfSection(fileName, VersionSectionName);
   if (!section || section->size() < 6) return std::nullopt;
   std::size_t length = Word(section->data(), 0);
-  TNode root;
+  Node root;
   if (!ParseNode(section->data(), 0, std::min(section->size(), length), root))
     return std::nullopt;
   section->resize(length);
@@ -112,7 +112,7 @@ bool VerQueryValue(void* block, const std::string& subBlock, void** value, std::
   if (!block || !value) return false;
   auto* bytes = static_cast<std::uint8_t*>(block);
   std::size_t blockLength = Word(bytes, 0);
-  TNode node;
+  Node node;
   if (!ParseNode(bytes, 0, blockLength, node)) return false;
 
   std::size_t at = 0;
@@ -120,7 +120,7 @@ bool VerQueryValue(void* block, const std::string& subBlock, void** value, std::
     std::size_t next = subBlock.find('\\', at);
     if (next == std::string::npos) next = subBlock.size();
     if (next > at) {
-      TNode child;
+      Node child;
       if (!FindChild(bytes, node, subBlock.substr(at, next - at), child)) return false;
       node = std::move(child);
     }

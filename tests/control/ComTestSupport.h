@@ -13,10 +13,10 @@ inline constexpr IID TestEventsIid = MakeGuid("34845F25-CF53-4838-B413-FC08811DA
 
 // Records every event it receives; OnEvent runs inside the control's call. Answers for the
 // event interface unless made without it.
-class TRecordingSink final : public TEventSink {
+class RecordingSink final : public EventSink {
 public:
-  explicit TRecordingSink(bool answersEvents = true)
-      : TEventSink(answersEvents ? std::optional(TestEventsIid) : std::nullopt) {}
+  explicit RecordingSink(bool answersEvents = true)
+      : EventSink(answersEvents ? std::optional(TestEventsIid) : std::nullopt) {}
 
   std::vector<DISPID> Events;
   std::vector<SHORT> Keys;
@@ -40,7 +40,7 @@ public:
 };
 
 // Keeps the names of the properties a load refused, and the code of each refusal.
-class TRecordingErrorLog final : public TComObject<IErrorLog> {
+class RecordingErrorLog final : public TComObject<IErrorLog> {
 public:
   std::vector<std::string> Names;
   std::vector<SCODE> Codes;
@@ -51,8 +51,8 @@ public:
   }
 };
 
-inline TComPtr<IConnectionPoint> EventPointOf(IUnknown* control) {
-  TComPtr<IConnectionPoint> point;
+inline ComPtr<IConnectionPoint> EventPointOf(IUnknown* control) {
+  ComPtr<IConnectionPoint> point;
   if (auto container = ComQuery<IConnectionPointContainer>(control))
     container->FindConnectionPoint(TestEventsIid, point.Out());
   return point;

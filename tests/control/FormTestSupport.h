@@ -15,10 +15,10 @@
 
 // Answers every message box from a script of answers (IDOK when the script has run out) and
 // records what was asked. Restores the previous service when it goes.
-class TAnsweringBoxes {
+class AnsweringBoxes {
 public:
-  TAnsweringBoxes() {
-    FPrevious = Application->SetMessageBoxService([this](const TMessageBoxRequest& request) {
+  AnsweringBoxes() {
+    FPrevious = Application->SetMessageBoxService([this](const MessageBoxRequest& request) {
       Requests.push_back(request);
       if (FAnswers.empty()) return IDOK;
       const int answer = FAnswers.front();
@@ -26,17 +26,17 @@ public:
       return answer;
     });
   }
-  ~TAnsweringBoxes() { Application->SetMessageBoxService(std::move(FPrevious)); }
-  TAnsweringBoxes(const TAnsweringBoxes&) = delete;
-  TAnsweringBoxes& operator=(const TAnsweringBoxes&) = delete;
+  ~AnsweringBoxes() { Application->SetMessageBoxService(std::move(FPrevious)); }
+  AnsweringBoxes(const AnsweringBoxes&) = delete;
+  AnsweringBoxes& operator=(const AnsweringBoxes&) = delete;
 
   void Answer(std::vector<int> answers) { FAnswers = std::move(answers); }
 
-  std::vector<TMessageBoxRequest> Requests;
+  std::vector<MessageBoxRequest> Requests;
 
 private:
   std::vector<int> FAnswers;
-  TMessageBoxService FPrevious;
+  MessageBoxService FPrevious;
 };
 
 // A form as the control framework makes it: created, initialised and shown.

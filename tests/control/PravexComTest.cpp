@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "control/Pravex.h"
+#include "control/PravexControl.h"
 #include "control/PravexMain.h"
 #include "support/QNL_LoggerObj.h"
 #include "tests/control/ComTestSupport.h"
@@ -18,22 +18,22 @@
 
 namespace {
 
-struct PravexControl : testing::Test {
-  TComPtr<IUnknown> Control = CreatePravexControl();
-  TComPtr<IPravex> Pravex = ComQuery<IPravex>(Control.Get());
-  TComPtr<IDispatch> Dispatch = ComQuery<IDispatch>(Control.Get());
-  TPravexControl& Object() { return *static_cast<TPravexControl*>(Pravex.Get()); }
+struct PravexControlTest : testing::Test {
+  ComPtr<IUnknown> Control = CreatePravexControl();
+  ComPtr<IPravex> Pravex = ComQuery<IPravex>(Control.Get());
+  ComPtr<IDispatch> Dispatch = ComQuery<IDispatch>(Control.Get());
+  PravexControl& Object() { return *static_cast<PravexControl*>(Pravex.Get()); }
   TPravex& Form() { return Object().Form(); }
 
-  ~PravexControl() override {
+  ~PravexControlTest() override {
     if (auto ole = ComQuery<IOleObject>(Control.Get())) ole->Close(OLECLOSE_NOSAVE);
   }
 };
 
-struct TExpectedMember {
+struct ExpectedMember {
   const char* Name;
   DISPID DispId;
-  TMemberKind Kind;
+  MemberKind Kind;
 };
 
 // The slot of a virtual member: the Itanium C++ ABI stores it in a member pointer as one plus
@@ -55,12 +55,12 @@ int ShutDownLines() {
   return count;
 }
 
-constexpr auto G = TMemberKind::PropertyGet;
-constexpr auto P = TMemberKind::PropertyPut;
-constexpr auto R = TMemberKind::PropertyPutRef;
+constexpr auto G = MemberKind::PropertyGet;
+constexpr auto P = MemberKind::PropertyPut;
+constexpr auto R = MemberKind::PropertyPutRef;
 
 // The 40 members in vtable order.
-const TExpectedMember ExpectedMembers[] = {
+const ExpectedMember ExpectedMembers[] = {
     {"Visible", 201, G}, {"Visible", 201, P}, {"AutoScroll", 202, G}, {"AutoScroll", 202, P},
     {"AutoSize", 203, G}, {"AutoSize", 203, P}, {"AxBorderStyle", 204, G},
     {"AxBorderStyle", 204, P}, {"Caption", -518, G}, {"Caption", -518, P}, {"Color", -501, G},
@@ -76,7 +76,7 @@ const TExpectedMember ExpectedMembers[] = {
 };
 
 TEST(PravexTypeLibrary, InterfaceMembersInVtableOrder) {
-  const TTypeInfo& table = PravexTypeInfo();
+  const TypeInfo& table = PravexTypeInfo();
   EXPECT_EQ(table.Iid(), MakeGuid("9FD3B972-2BFB-4401-A2BE-6EE3C9406388"));
   EXPECT_TRUE(table.Dual());
   EXPECT_EQ(table.HelpString(), "Dispatch interface for Pravex Control");
@@ -95,7 +95,7 @@ TEST(PravexTypeLibrary, InterfaceMembersInVtableOrder) {
 }
 
 TEST(PravexTypeLibrary, EventsLibraryAndCoclass) {
-  const TTypeInfo& events = PravexEventsTypeInfo();
+  const TypeInfo& events = PravexEventsTypeInfo();
   EXPECT_EQ(events.Iid(), TestEventsIid);
   EXPECT_FALSE(events.Dual());
   const std::pair<const char*, DISPID> expected[] = {
@@ -109,7 +109,7 @@ TEST(PravexTypeLibrary, EventsLibraryAndCoclass) {
   ASSERT_EQ(events.Members()[6].Params.size(), 1u);
   EXPECT_EQ(events.Members()[6].Params[0].Type, VT_I2 | VT_BYREF);
 
-  const TTypeLibInfo& library = PravexTypeLibrary();
+  const TypeLibInfo& library = PravexTypeLibrary();
   EXPECT_EQ(library.Name, "Pravex");
   EXPECT_EQ(library.LibId, MakeGuid("EFDF6FCF-04AA-4D30-B6ED-34A1A005C498"));
   EXPECT_EQ(library.MajorVersion, 1);
@@ -130,26 +130,26 @@ TEST(PravexTypeLibrary, EventsLibraryAndCoclass) {
   EXPECT_EQ(library.CoClasses[0].DefaultSource, TestEventsIid);
 }
 
-TEST_F(PravexControl, LateBoundNamesReachTheAccessors) {
+TEST_F(PravexControlTest, LateBoundNamesReachTheAccessors) {
   for (const auto& member : ExpectedMembers) EXPECT_EQ(DispIdOf(Dispatch.Get(), member.Name), member.DispId) << member.Name;
   EXPECT_EQ(DispIdOf(Dispatch.Get(), "configfile"), 217);
 
   TVariant url("http://example.com/config.ini");
   EXPECT_EQ(PutByName(Dispatch.Get(), "ConfigFile", url.Get()), S_OK);
-  TBstr direct;
+  Bstr direct;
   ASSERT_EQ(Pravex->get_ConfigFile(direct.Out()), S_OK);
   EXPECT_EQ(direct.ToUtf8(), "http://example.com/config.ini");
   EXPECT_EQ(Form().ConfigFile(), "http://example.com/config.ini");
 }
 
 // Every Boolean property with a put, through the vtable and late-bound.
-struct TBoolProperty {
+struct BoolProperty {
   const char* Name;
   HRESULT (IPravex::*Get)(VARIANT_BOOL*);
   HRESULT (IPravex::*Put)(VARIANT_BOOL);
 };
 
-const TBoolProperty BoolProperties[] = {
+const BoolProperty BoolProperties[] = {
     {"Visible", &IPravex::get_Visible, &IPravex::put_Visible},
     {"AutoScroll", &IPravex::get_AutoScroll, &IPravex::put_AutoScroll},
     {"AutoSize", &IPravex::get_AutoSize, &IPravex::put_AutoSize},
@@ -161,7 +161,7 @@ const TBoolProperty BoolProperties[] = {
     {"Enabled", &IPravex::get_Enabled, &IPravex::put_Enabled},
 };
 
-TEST_F(PravexControl, BooleanPutsTakeAnyNonZeroValueAsTrue) {
+TEST_F(PravexControlTest, BooleanPutsTakeAnyNonZeroValueAsTrue) {
   IPravex* pravex = Pravex.Get();
   for (const auto& property : BoolProperties) {
     SCOPED_TRACE(property.Name);
@@ -186,13 +186,13 @@ TEST_F(PravexControl, BooleanPutsTakeAnyNonZeroValueAsTrue) {
   EXPECT_TRUE(Form().DoubleBuffered());
 }
 
-TEST_F(PravexControl, TextsConvertBetweenUtf16AndTheFormsText) {
+TEST_F(PravexControlTest, TextsConvertBetweenUtf16AndTheFormsText) {
   const std::string texts[] = {"", "Pravex", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93", "a\"b<c>&d"};
   for (const std::string& text : texts) {
-    TBstr value(text);
+    Bstr value(text);
     ASSERT_EQ(Pravex->put_Caption(value.Get()), S_OK);
     EXPECT_EQ(Form().Caption(), text);
-    TBstr read;
+    Bstr read;
     ASSERT_EQ(Pravex->get_Caption(read.Out()), S_OK);
     EXPECT_EQ(read.View(), Utf8ToUtf16(text));
     ASSERT_EQ(Pravex->put_HelpFile(value.Get()), S_OK);
@@ -203,12 +203,12 @@ TEST_F(PravexControl, TextsConvertBetweenUtf16AndTheFormsText) {
   EXPECT_EQ(Form().Caption(), "");
 }
 
-TEST_F(PravexControl, ConfigFileIsEmptyUntilPutAndThePutOnlyEnablesTheTimer) {
-  TBstr read;
+TEST_F(PravexControlTest, ConfigFileIsEmptyUntilPutAndThePutOnlyEnablesTheTimer) {
+  Bstr read;
   ASSERT_EQ(Pravex->get_ConfigFile(read.Out()), S_OK);
   EXPECT_EQ(read.Length(), 0u);
   EXPECT_FALSE(Form().tiInit->Enabled());
-  TBstr url("http://127.0.0.1:9/config.ini");
+  Bstr url("http://127.0.0.1:9/config.ini");
   ASSERT_EQ(Pravex->put_ConfigFile(url.Get()), S_OK);
   EXPECT_TRUE(Form().tiInit->Enabled());
   EXPECT_EQ(Form().tiInit->Interval(), 1000);
@@ -216,10 +216,10 @@ TEST_F(PravexControl, ConfigFileIsEmptyUntilPutAndThePutOnlyEnablesTheTimer) {
   EXPECT_EQ(Form().Session()->ConfigFile(), "");
 }
 
-TEST_F(PravexControl, TwoPutsWithinOneSecondStartOnceWithTheSecondText) {
-  TAnsweringBoxes boxes;  // the unreachable configuration ends the start with an error box
-  TBstr first("http://127.0.0.1:9/first.ini");
-  TBstr second("http://127.0.0.1:9/second.ini");
+TEST_F(PravexControlTest, TwoPutsWithinOneSecondStartOnceWithTheSecondText) {
+  AnsweringBoxes boxes;  // the unreachable configuration ends the start with an error box
+  Bstr first("http://127.0.0.1:9/first.ini");
+  Bstr second("http://127.0.0.1:9/second.ini");
   ASSERT_EQ(Pravex->put_ConfigFile(first.Get()), S_OK);
   PumpUntil([] { return false; }, std::chrono::milliseconds(300));
   ASSERT_EQ(Pravex->put_ConfigFile(second.Get()), S_OK);
@@ -232,7 +232,7 @@ TEST_F(PravexControl, TwoPutsWithinOneSecondStartOnceWithTheSecondText) {
   EXPECT_EQ(boxes.Requests[0].Caption, "Error");
 }
 
-TEST_F(PravexControl, NumbersEnumerationsAndColourPassThrough) {
+TEST_F(PravexControlTest, NumbersEnumerationsAndColourPassThrough) {
   EXPECT_EQ(Pravex->put_PixelsPerInch(120), S_OK);
   EXPECT_EQ(Form().PixelsPerInch(), 120);
   EXPECT_EQ(Pravex->put_SnapBuffer(-7), S_OK);
@@ -255,7 +255,7 @@ TEST_F(PravexControl, NumbersEnumerationsAndColourPassThrough) {
   EXPECT_EQ(Form().Color(), 0x00E8FFFF);
 }
 
-TEST_F(PravexControl, ReadOnlyPropertiesHaveNoPut) {
+TEST_F(PravexControlTest, ReadOnlyPropertiesHaveNoPut) {
   for (const char* name : {"Active", "AlignDisabled", "VisibleDockClientCount"}) {
     SCOPED_TRACE(name);
     TVariant value(LONG{1});
@@ -270,9 +270,9 @@ TEST_F(PravexControl, ReadOnlyPropertiesHaveNoPut) {
   EXPECT_EQ(count, 0);
 }
 
-TEST_F(PravexControl, FailedCallReportsItsOwnErrorNotAnEarlierOne) {
+TEST_F(PravexControlTest, FailedCallReportsItsOwnErrorNotAnEarlierOne) {
   // What an earlier, unrelated failure left in the thread's slot.
-  TComPtr<ICreateErrorInfo> stale;
+  ComPtr<ICreateErrorInfo> stale;
   ASSERT_EQ(CreateErrorInfo(stale.Out()), S_OK);
   std::u16string staleText = u"an earlier failure";
   stale->SetDescription(staleText.data());
@@ -288,14 +288,14 @@ TEST_F(PravexControl, FailedCallReportsItsOwnErrorNotAnEarlierOne) {
   ClearExcepInfo(&exception);
 }
 
-TEST_F(PravexControl, PropertyBagLoadPassesOverAFailingPut) {
-  auto bag = MakeComObject<TPropertyBag>();
+TEST_F(PravexControlTest, PropertyBagLoadPassesOverAFailingPut) {
+  auto bag = MakeComObject<PropertyBag>();
   bag->Set("Font", "not a font");  // its put refuses a text
   bag->Set("Caption", "From the page");
   bag->Set("Active", "0");         // no put: never set
   bag->Set("configfile", "http://127.0.0.1:9/site/config.ini");
   bag->Set("KeyPreview", "-1");
-  auto errors = MakeComObject<TRecordingErrorLog>();
+  auto errors = MakeComObject<RecordingErrorLog>();
   auto persist = ComQuery<IPersistPropertyBag>(Control.Get());
   ASSERT_TRUE(persist);
   ASSERT_EQ(persist->Load(bag.Get(), errors.Get()), S_OK);
@@ -306,7 +306,7 @@ TEST_F(PravexControl, PropertyBagLoadPassesOverAFailingPut) {
   EXPECT_EQ(Form().ConfigFile(), "http://127.0.0.1:9/site/config.ini");
   EXPECT_TRUE(Form().tiInit->Enabled());
 
-  auto saved = MakeComObject<TPropertyBag>();
+  auto saved = MakeComObject<PropertyBag>();
   ASSERT_EQ(persist->Save(saved.Get(), TRUE, TRUE), S_OK);
   const std::vector<std::string> names = saved->Names();
   EXPECT_EQ(names.size(), 18u);
@@ -319,18 +319,18 @@ TEST_F(PravexControl, PropertyBagLoadPassesOverAFailingPut) {
   EXPECT_EQ(clsid, CLSID_Pravex);
 }
 
-TEST_F(PravexControl, OneSinkAtATimeAndOnlyOneThatAnswersForTheEvents) {
+TEST_F(PravexControlTest, OneSinkAtATimeAndOnlyOneThatAnswersForTheEvents) {
   auto point = EventPointOf(Control.Get());
   ASSERT_TRUE(point);
-  auto stranger = MakeComObject<TRecordingSink>(false);
+  auto stranger = MakeComObject<RecordingSink>(false);
   DWORD cookie = 0;
   EXPECT_EQ(point->Advise(stranger->Identity(), &cookie), CONNECT_E_CANNOTCONNECT);
   EXPECT_TRUE(stranger->Events.empty());
 
-  auto first = MakeComObject<TRecordingSink>();
+  auto first = MakeComObject<RecordingSink>();
   DWORD firstCookie = 0;
   ASSERT_EQ(point->Advise(first->Identity(), &firstCookie), S_OK);
-  auto second = MakeComObject<TRecordingSink>();
+  auto second = MakeComObject<RecordingSink>();
   DWORD secondCookie = 0;
   EXPECT_EQ(point->Advise(second->Identity(), &secondCookie), MakeHResult(0x80040202));
   // The sink already held stays.
@@ -345,9 +345,9 @@ TEST_F(PravexControl, OneSinkAtATimeAndOnlyOneThatAnswersForTheEvents) {
   EXPECT_EQ(second->Count(DISPID_PravexEvents_OnClick), 1);
 }
 
-TEST_F(PravexControl, OnCreateOnlyOnTheFirstConnectionAndInsideIt) {
+TEST_F(PravexControlTest, OnCreateOnlyOnTheFirstConnectionAndInsideIt) {
   auto point = EventPointOf(Control.Get());
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
   // Raised before Advise returned its cookie.
@@ -361,9 +361,9 @@ TEST_F(PravexControl, OnCreateOnlyOnTheFirstConnectionAndInsideIt) {
   EXPECT_EQ(sink->Count(DISPID_PravexEvents_OnActivate), 0);
 }
 
-TEST_F(PravexControl, EveryRelayRaisesItsEventWhateverTheHostAnswers) {
+TEST_F(PravexControlTest, EveryRelayRaisesItsEventWhateverTheHostAnswers) {
   auto point = EventPointOf(Control.Get());
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   sink->Answer = E_FAIL;
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
@@ -377,14 +377,14 @@ TEST_F(PravexControl, EveryRelayRaisesItsEventWhateverTheHostAnswers) {
   point->Unadvise(cookie);
 }
 
-TEST_F(PravexControl, KeyPressPassesTheKeyByReferenceAndTakesItsLowByteBack) {
-  struct TCase {
+TEST_F(PravexControlTest, KeyPressPassesTheKeyByReferenceAndTakesItsLowByteBack) {
+  struct Case {
     const char* Name;
     bool Connected;
     SHORT HostKey;  // what the host writes back; -1: leaves it
     char Expected;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {"swallowed", true, 0, '\0'},
       {"upper byte dropped", true, 321, 'A'},
       {"left alone", true, -1, 'z'},
@@ -393,7 +393,7 @@ TEST_F(PravexControl, KeyPressPassesTheKeyByReferenceAndTakesItsLowByteBack) {
   auto point = EventPointOf(Control.Get());
   for (const auto& test : cases) {
     SCOPED_TRACE(test.Name);
-    auto sink = MakeComObject<TRecordingSink>();
+    auto sink = MakeComObject<RecordingSink>();
     sink->OnEvent = [&](DISPID dispId, DISPPARAMS* params) {
       if (dispId == DISPID_PravexEvents_OnKeyPress && test.HostKey >= 0)
         *params->rgvarg[0].piVal = test.HostKey;
@@ -413,7 +413,7 @@ TEST_F(PravexControl, KeyPressPassesTheKeyByReferenceAndTakesItsLowByteBack) {
     }
   }
   // A character above 127 arrives as its code 0 to 255.
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
   char high = static_cast<char>(0xE9);
@@ -423,9 +423,9 @@ TEST_F(PravexControl, KeyPressPassesTheKeyByReferenceAndTakesItsLowByteBack) {
   point->Unadvise(cookie);
 }
 
-TEST_F(PravexControl, CloseRaisesOnDestroyOnceBeforeTheSessionIsFreed) {
+TEST_F(PravexControlTest, CloseRaisesOnDestroyOnceBeforeTheSessionIsFreed) {
   auto point = EventPointOf(Control.Get());
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   bool sessionAtDestroy = false;
   int shutDownLinesAtDestroy = -1;
   sink->OnEvent = [&](DISPID dispId, DISPPARAMS*) {
@@ -449,17 +449,17 @@ TEST_F(PravexControl, CloseRaisesOnDestroyOnceBeforeTheSessionIsFreed) {
   point->Unadvise(cookie);
 }
 
-TEST_F(PravexControl, ReleasedWithoutCloseStillRunsTheDestroyHandling) {
-  auto sink = MakeComObject<TRecordingSink>();
+TEST_F(PravexControlTest, ReleasedWithoutCloseStillRunsTheDestroyHandling) {
+  auto sink = MakeComObject<RecordingSink>();
   {
-    TComPtr<IUnknown> control = CreatePravexControl();
+    ComPtr<IUnknown> control = CreatePravexControl();
     DWORD cookie = 0;
     ASSERT_EQ(EventPointOf(control.Get())->Advise(sink->Identity(), &cookie), S_OK);
   }
   EXPECT_EQ(sink->Count(DISPID_PravexEvents_OnDestroy), 1);
 }
 
-TEST_F(PravexControl, EmbeddingMiscStatusSafetyAndPages) {
+TEST_F(PravexControlTest, EmbeddingMiscStatusSafetyAndPages) {
   auto ole = ComQuery<IOleObject>(Control.Get());
   DWORD status = 0;
   ASSERT_EQ(ole->GetMiscStatus(DVASPECT_CONTENT, &status), S_OK);
@@ -494,29 +494,29 @@ TEST_F(PravexControl, EmbeddingMiscStatusSafetyAndPages) {
   EXPECT_EQ(list.cElems, 0u);
 }
 
-TEST_F(PravexControl, FontObjectFollowsAndLeadsTheFormsFont) {
-  TComPtr<IFontDisp> fontDisp;
+TEST_F(PravexControlTest, FontObjectFollowsAndLeadsTheFormsFont) {
+  ComPtr<IFontDisp> fontDisp;
   ASSERT_EQ(Pravex->get_Font(fontDisp.Out()), S_OK);
   auto font = fontDisp.As<IFont>();
   ASSERT_TRUE(font);
-  TBstr name;
+  Bstr name;
   font->get_Name(name.Out());
   EXPECT_EQ(name.ToUtf8(), Form().Font()->Name());
   // Changes made through it reach the form.
-  TBstr arial("Arial");
+  Bstr arial("Arial");
   ASSERT_EQ(font->put_Name(arial.Get()), S_OK);
   ASSERT_EQ(font->put_Bold(TRUE), S_OK);
   EXPECT_EQ(Form().Font()->Name(), "Arial");
   EXPECT_TRUE(Form().Font()->Style().Contains(fsBold));
   // The same object on the next request.
-  TComPtr<IFontDisp> again;
+  ComPtr<IFontDisp> again;
   ASSERT_EQ(Pravex->get_Font(again.Out()), S_OK);
   EXPECT_EQ(again.Get(), fontDisp.Get());
 
   // A font object of the host's replaces it.
   std::u16string courier = u"Courier New";
   FONTDESC description{sizeof(FONTDESC), courier.data(), CY{12 * 10000}, FW_NORMAL, 1, TRUE, FALSE, FALSE};
-  TComPtr<IFontDisp> hostFont;
+  ComPtr<IFontDisp> hostFont;
   ASSERT_EQ(OleCreateFontIndirect(&description, IID_IFontDisp, hostFont.OutVoid()), S_OK);
   IFontDisp* reference = hostFont.Get();
   ASSERT_EQ(Pravex->putref_Font(&reference), S_OK);

@@ -18,11 +18,11 @@ void Tick(TPravex& form) {
   Application->Guard(&form, [&] { form.tiInitTimer(form.tiInit); });
 }
 
-std::string SavedLog() { return TTemporaryFolder::ReadFile(Logger->FileName()); }
+std::string SavedLog() { return TemporaryFolder::ReadFile(Logger->FileName()); }
 
 TEST(PravexCommands, UnhandledErrorsEndInTheBoxTheLogAndTheStatusBar) {
-  TTemporaryFolder temp;
-  TAnsweringBoxes boxes;
+  TemporaryFolder temp;
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   // The host gave an empty ConfigFile: the tick's start fails.
   form->SetConfigFile("");
@@ -40,7 +40,7 @@ TEST(PravexCommands, UnhandledErrorsEndInTheBoxTheLogAndTheStatusBar) {
   EXPECT_FALSE(form->pnlDetail->Visible()) << "the start ended at the error";
 
   // The next start with a URL runs the first-time steps after all.
-  TTestSite site;
+  TestSite site;
   form->SetConfigFile(site.ConfigUrl());
   Tick(*form);
   EXPECT_EQ(boxes.Requests.size(), 1u);
@@ -49,8 +49,8 @@ TEST(PravexCommands, UnhandledErrorsEndInTheBoxTheLogAndTheStatusBar) {
 }
 
 TEST(PravexCommands, FailedStartupListsNothingLater) {
-  TTestSite site;
-  TAnsweringBoxes boxes;
+  TestSite site;
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   const std::string url = site.Server.Url("/site/missing.ini");
   form->SetConfigFile(url);
@@ -69,12 +69,12 @@ TEST(PravexCommands, FailedStartupListsNothingLater) {
 }
 
 TEST(PravexCommands, RefusedTemporaryFolderEndsTheStartAsEveryFailedStart) {
-  TTestSite site;
-  TTemporaryFolder temp;
-  TTemporaryFolder elsewhere(TTemporaryFolder::KeepTmpDir);
+  TestSite site;
+  TemporaryFolder temp;
+  TemporaryFolder elsewhere(TemporaryFolder::KeepTmpDir);
   const std::string folder = temp / ("pravex-" + std::to_string(geteuid()));
   ASSERT_EQ(symlink(elsewhere.Path().c_str(), folder.c_str()), 0);
-  TAnsweringBoxes boxes;
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   form->SetConfigFile(site.ConfigUrl());
   Tick(*form);
@@ -94,8 +94,8 @@ TEST(PravexCommands, RefusedTemporaryFolderEndsTheStartAsEveryFailedStart) {
 }
 
 TEST(PravexCommands, ErrorsAfterTheSessionWasFreedRaiseNoStatus) {
-  TTemporaryFolder temp;
-  TAnsweringBoxes boxes;
+  TemporaryFolder temp;
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   form->DestroyEvent(form.get());
   ASSERT_EQ(form->Session(), nullptr);
@@ -108,8 +108,8 @@ TEST(PravexCommands, ErrorsAfterTheSessionWasFreedRaiseNoStatus) {
 }
 
 TEST(PravexCommands, TheFormSetUpLastHandlesErrorsUntilItGoes) {
-  TTemporaryFolder temp;
-  TAnsweringBoxes boxes;
+  TemporaryFolder temp;
+  AnsweringBoxes boxes;
   // Each form's start fails, which hands its status handler to its session.
   auto first = MakeForm();
   Tick(*first);
@@ -127,7 +127,7 @@ TEST(PravexCommands, TheFormSetUpLastHandlesErrorsUntilItGoes) {
 }
 
 TEST(PravexCommands, OnlyTheExactGestureOpensTheMenu) {
-  TTemporaryFolder temp;
+  TemporaryFolder temp;
   auto form = MakeForm();
   ASSERT_EQ(form->MenuGesture(), (TShiftState{ssCtrl, ssShift, ssRight}));
   TImage* logo = form->imgPravex;

@@ -43,31 +43,31 @@ constexpr CLSID PravexClsid = MakeGuid("D7276DA2-8963-4915-AE3F-3A58190724F2");
 constexpr IID PravexIid = MakeGuid("9FD3B972-2BFB-4401-A2BE-6EE3C9406388");
 const std::string ClassKey = "CLSID\\{D7276DA2-8963-4915-AE3F-3A58190724F2}";
 
-using TDllGetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
-using TDllFunction = HRESULT (*)();
+using DllGetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
+using DllFunction = HRESULT (*)();
 
 // The library loaded as a host loads it, for the whole test binary.
-class TLibrary {
+class LoadedLibrary {
 public:
-  TLibrary() : FHandle(dlopen(PRAVEX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {}
+  LoadedLibrary() : FHandle(dlopen(PRAVEX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {}
   void* Handle() const { return FHandle; }
   template <typename Function>
   Function Get(const char* name) const {
     return reinterpret_cast<Function>(dlsym(FHandle, name));
   }
   HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** object) const {
-    return Get<TDllGetClassObject>("DllGetClassObject")(clsid, iid, object);
+    return Get<DllGetClassObjectFunction>("DllGetClassObject")(clsid, iid, object);
   }
-  HRESULT CanUnloadNow() const { return Get<TDllFunction>("DllCanUnloadNow")(); }
-  HRESULT Register() const { return Get<TDllFunction>("DllRegisterServer")(); }
-  HRESULT Unregister() const { return Get<TDllFunction>("DllUnregisterServer")(); }
+  HRESULT CanUnloadNow() const { return Get<DllFunction>("DllCanUnloadNow")(); }
+  HRESULT Register() const { return Get<DllFunction>("DllRegisterServer")(); }
+  HRESULT Unregister() const { return Get<DllFunction>("DllUnregisterServer")(); }
 
 private:
   void* FHandle;
 };
 
-const TLibrary& Library() {
-  static const TLibrary library;
+const LoadedLibrary& Library() {
+  static const LoadedLibrary library;
   return library;
 }
 
@@ -124,12 +124,12 @@ TEST(PravexLibrary, ClassObjectOnlyForTheControlsClass) {
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(Library().GetClassObject(PravexClsid, PravexIid, &object), E_NOINTERFACE);
   EXPECT_EQ(object, nullptr);
-  TComPtr<IClassFactory> factory;
+  ComPtr<IClassFactory> factory;
   ASSERT_EQ(Library().GetClassObject(PravexClsid, IID_IClassFactory, factory.OutVoid()), S_OK);
-  TComPtr<IUnknown> control;
+  ComPtr<IUnknown> control;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, control.OutVoid()), S_OK);
   EXPECT_TRUE(ComQuery<IDispatch>(control.Get()));
-  TComPtr<IUnknown> outer;
+  ComPtr<IUnknown> outer;
   EXPECT_EQ(factory->CreateInstance(control.Get(), IID_IUnknown, outer.OutVoid()),
             CLASS_E_NOAGGREGATION);
   ComQuery<IOleObject>(control.Get())->Close(OLECLOSE_NOSAVE);
@@ -137,11 +137,11 @@ TEST(PravexLibrary, ClassObjectOnlyForTheControlsClass) {
 
 TEST(PravexLibrary, CanUnloadOnlyWhenNothingIsHeld) {
   EXPECT_EQ(Library().CanUnloadNow(), S_OK);
-  TComPtr<IClassFactory> factory;
+  ComPtr<IClassFactory> factory;
   ASSERT_EQ(Library().GetClassObject(PravexClsid, IID_IClassFactory, factory.OutVoid()), S_OK);
   EXPECT_EQ(Library().CanUnloadNow(), S_FALSE);  // the factory is held
 
-  TComPtr<IUnknown> control;
+  ComPtr<IUnknown> control;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, control.OutVoid()), S_OK);
   ASSERT_EQ(factory->LockServer(TRUE), S_OK);
   factory.Reset();
@@ -160,9 +160,9 @@ TEST(PravexLibrary, CanUnloadOnlyWhenNothingIsHeld) {
 }
 
 TEST(PravexLibrary, ControlObjectAnswersAHost) {
-  TComPtr<IClassFactory> factory;
+  ComPtr<IClassFactory> factory;
   ASSERT_EQ(Library().GetClassObject(PravexClsid, IID_IClassFactory, factory.OutVoid()), S_OK);
-  TComPtr<IUnknown> control;
+  ComPtr<IUnknown> control;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, control.OutVoid()), S_OK);
   auto ole = ComQuery<IOleObject>(control.Get());
   DWORD status = 0;
@@ -175,7 +175,7 @@ TEST(PravexLibrary, ControlObjectAnswersAHost) {
             "http://127.0.0.1:9/config.ini");
   // A late-bound caller sees an unknown name as such.
   EXPECT_EQ(DispIdOf(dispatch.Get(), "NoSuchProperty"), DISPID_UNKNOWN);
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   DWORD cookie = 0;
   auto point = EventPointOf(control.Get());
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
@@ -185,19 +185,19 @@ TEST(PravexLibrary, ControlObjectAnswersAHost) {
 }
 
 // The values registration writes, in its order.
-struct TRegistryValue {
+struct ExpectedRegistryValue {
   std::string Key;
   const char* ValueName;
   std::string Value;
 };
 
 TEST(PravexLibrary, RegistersTwiceAndUnregistersAgainstTheStore) {
-  TTemporaryFolder folder(TTemporaryFolder::KeepTmpDir);
+  TemporaryFolder folder(TemporaryFolder::KeepTmpDir);
   const std::string store = folder / "registry.reg";
   setenv("PRAVEX_REGISTRY", store.c_str(), 1);
   const std::string path = PRAVEX_LIBRARY_PATH;
 
-  const TRegistryValue expected[] = {
+  const ExpectedRegistryValue expected[] = {
       {ClassKey, nullptr, "Pravex Control"},
       {ClassKey + "\\InprocServer32", nullptr, path},
       {ClassKey + "\\InprocServer32", "ThreadingModel", "Apartment"},
@@ -235,7 +235,7 @@ TEST(PravexLibrary, RegistersTwiceAndUnregistersAgainstTheStore) {
 
 TEST(PravexLibrary, RegistrationFailsWhenTheStoreCannotBeWritten) {
   // A store below a plain file can never be created, whoever runs the test.
-  TTemporaryFolder folder(TTemporaryFolder::KeepTmpDir);
+  TemporaryFolder folder(TemporaryFolder::KeepTmpDir);
   const std::string blocker = folder.WriteFile("plain-file", "");
   const std::string store = blocker + "/registry.reg";
   setenv("PRAVEX_REGISTRY", store.c_str(), 1);
@@ -260,9 +260,9 @@ constexpr const char* FormCaption = "Pravex";
 // The properties a property bag loads: all with a get and a put.
 constexpr std::size_t PersistedPropertyCount = 18;
 
-TComPtr<IUnknown> CreateControl() {
-  TComPtr<IClassFactory> factory;
-  TComPtr<IUnknown> control;
+ComPtr<IUnknown> CreateControl() {
+  ComPtr<IClassFactory> factory;
+  ComPtr<IUnknown> control;
   if (SUCCEEDED(Library().GetClassObject(PravexClsid, IID_IClassFactory, factory.OutVoid())))
     factory->CreateInstance(nullptr, IID_IUnknown, control.OutVoid());
   return control;
@@ -285,7 +285,7 @@ void ProcessEventsFor(std::chrono::milliseconds time) {
 }
 
 TEST(PravexLibraryHost, FinalReleaseSurvivesASinkThatCallsBackFromOnDestroy) {
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   IUnknown* held = nullptr;  // a host's non-owning pointer
   HRESULT queried = E_FAIL;
   std::string caption;
@@ -299,7 +299,7 @@ TEST(PravexLibraryHost, FinalReleaseSurvivesASinkThatCallsBackFromOnDestroy) {
     dispatch->Release();
   };
   {
-    TComPtr<IUnknown> control = CreateControl();
+    ComPtr<IUnknown> control = CreateControl();
     ASSERT_TRUE(control);
     held = control.Get();
     DWORD cookie = 0;
@@ -317,9 +317,9 @@ const VARTYPE ReferenceKinds[] = {VT_I1,  VT_UI1, VT_I2,   VT_UI2,   VT_BOOL, VT
                                   VT_UI8, VT_CY,  VT_BSTR, VT_DISPATCH, VT_UNKNOWN, VT_VARIANT};
 
 // Hands the same variant back for every property, as a careless or hostile host's bag may.
-class THandBackBag final : public TComObject<IPropertyBag> {
+class HandBackBag final : public TComObject<IPropertyBag> {
 public:
-  explicit THandBackBag(const VARIANT& value) : FValue(value) {}
+  explicit HandBackBag(const VARIANT& value) : FValue(value) {}
   HRESULT Read(LPCOLESTR, VARIANT* value, IErrorLog*) override {
     *value = FValue;
     return S_OK;
@@ -331,7 +331,7 @@ private:
 };
 
 TEST(PravexLibraryHost, NullReferencesOfEveryKindAreBadArguments) {
-  TComPtr<IUnknown> control = CreateControl();
+  ComPtr<IUnknown> control = CreateControl();
   ASSERT_TRUE(control);
   auto dispatch = ComQuery<IDispatch>(control.Get());
   auto persist = ComQuery<IPersistPropertyBag>(control.Get());
@@ -344,8 +344,8 @@ TEST(PravexLibraryHost, NullReferencesOfEveryKindAreBadArguments) {
     EXPECT_EQ(PutByName(dispatch.Get(), "Caption", reference, nullptr, &argumentError), E_INVALIDARG);
     EXPECT_EQ(argumentError, 0u);
 
-    auto bag = MakeComObject<THandBackBag>(reference);
-    auto log = MakeComObject<TRecordingErrorLog>();
+    auto bag = MakeComObject<HandBackBag>(reference);
+    auto log = MakeComObject<RecordingErrorLog>();
     EXPECT_EQ(persist->Load(bag.Get(), log.Get()), S_OK);
     EXPECT_EQ(log->Codes, std::vector<SCODE>(PersistedPropertyCount, E_INVALIDARG));
   }
@@ -354,15 +354,15 @@ TEST(PravexLibraryHost, NullReferencesOfEveryKindAreBadArguments) {
 }
 
 TEST(PravexLibraryHost, EnumerationPutsKeepTheLowEightBits) {
-  TComPtr<IUnknown> control = CreateControl();
+  ComPtr<IUnknown> control = CreateControl();
   ASSERT_TRUE(control);
   auto dispatch = ComQuery<IDispatch>(control.Get());
-  struct TCase {
+  struct Case {
     LONG Put;
     LONG Got;
   };
   for (const char* name : {"AxBorderStyle", "PrintScale"}) {
-    for (TCase c : {TCase{511, 255}, TCase{-1, 255}, TCase{258, 2}, TCase{1, 1}}) {
+    for (Case c : {Case{511, 255}, Case{-1, 255}, Case{258, 2}, Case{1, 1}}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(c.Put));
       TVariant value(c.Put);
       EXPECT_EQ(PutByName(dispatch.Get(), name, value.Get()), S_OK);
@@ -375,7 +375,7 @@ TEST(PravexLibraryHost, EnumerationPutsKeepTheLowEightBits) {
 }
 
 TEST(PravexLibraryHost, DispatchAnswersByTheStandardRules) {
-  TComPtr<IUnknown> control = CreateControl();
+  ComPtr<IUnknown> control = CreateControl();
   ASSERT_TRUE(control);
   auto dispatch = ComQuery<IDispatch>(control.Get());
 
@@ -410,9 +410,9 @@ TEST(PravexLibraryHost, DispatchAnswersByTheStandardRules) {
 }
 
 // Closes every modal box that comes up (the error box of a failed shutdown) and keeps its text.
-class TBoxCloser {
+class BoxCloser {
 public:
-  TBoxCloser() {
+  BoxCloser() {
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
       QWidget* box = QApplication::activeModalWidget();
       if (!box) return;
@@ -428,9 +428,9 @@ private:
 };
 
 // A loopback port that refuses every connection: bound, never listening.
-class TRefusingPort {
+class RefusingPort {
 public:
-  TRefusingPort() : FSocket(socket(AF_INET, SOCK_STREAM, 0)) {
+  RefusingPort() : FSocket(socket(AF_INET, SOCK_STREAM, 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -439,7 +439,7 @@ public:
     getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size);
     FPort = ntohs(address.sin_port);
   }
-  ~TRefusingPort() { close(FSocket); }
+  ~RefusingPort() { close(FSocket); }
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(FPort) + path;
   }
@@ -465,14 +465,14 @@ bool SendKey(Qt::Key key, const QString& text) {
 }
 
 TEST(PravexLibraryHost, RealInputReachesTheSinkAndAFailedShutdownEndsOnce) {
-  TTestSite site;
-  TRefusingPort logServer;
+  TestSite site;
+  RefusingPort logServer;
   std::string configuration = site.Configuration();
   const std::string logLine = "LogServer=" + site.Server.Url("/log/post");
   configuration.replace(configuration.find(logLine), logLine.size(),
                         "LogServer=" + logServer.Url("/log/post"));
   site.Server.Serve("/site/config.ini", configuration);
-  TBoxCloser boxes;
+  BoxCloser boxes;
 
   QWidget host;
   host.resize(450, 400);
@@ -482,11 +482,11 @@ TEST(PravexLibraryHost, RealInputReachesTheSinkAndAFailedShutdownEndsOnce) {
   host.activateWindow();
   ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == &host; }));
 
-  TComPtr<IUnknown> control = CreateControl();
+  ComPtr<IUnknown> control = CreateControl();
   ASSERT_TRUE(control);
   auto dispatch = ComQuery<IDispatch>(control.Get());
   auto ole = ComQuery<IOleObject>(control.Get());
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   bool swallow = false;
   sink->OnEvent = [&](DISPID dispId, DISPPARAMS* params) {
     if (dispId == OnKeyPress && swallow) *params->rgvarg[0].piVal = 0;
@@ -514,14 +514,14 @@ TEST(PravexLibraryHost, RealInputReachesTheSinkAndAFailedShutdownEndsOnce) {
   ASSERT_NE(button, nullptr);
   outside->setFocus();
 
-  struct TInputCase {
+  struct InputCase {
     const char* Name;
     std::function<void()> Send;
     std::vector<DISPID> Events;
     std::vector<SHORT> Keys = {};
   };
   bool accepted = false;
-  const TInputCase cases[] = {
+  const InputCase cases[] = {
       {"mouse press and release",
        [&] {
          SendMouse(form, QEvent::MouseButtonPress);
@@ -548,7 +548,7 @@ TEST(PravexLibraryHost, RealInputReachesTheSinkAndAFailedShutdownEndsOnce) {
       {"focus out", [&] { outside->setFocus(); }, {OnDeactivate}},
   };
   std::vector<bool> acceptedKeys;
-  for (const TInputCase& c : cases) {
+  for (const InputCase& c : cases) {
     SCOPED_TRACE(c.Name);
     // What the event loop still owes (repaints after a focus change) is not this case's.
     ProcessEventsFor(std::chrono::milliseconds(50));
@@ -596,7 +596,7 @@ TEST(PravexLibraryHost, VersionLabelShowsTheLibrarysVersionNotTheHosts) {
 
   QWidget host;
   host.resize(450, 400);
-  TComPtr<IUnknown> control = CreateControl();
+  ComPtr<IUnknown> control = CreateControl();
   ASSERT_TRUE(control);
   auto ole = ComQuery<IOleObject>(control.Get());
   const RECT position{0, 0, 450, 360};

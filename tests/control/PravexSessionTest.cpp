@@ -19,22 +19,22 @@
 
 namespace {
 
-struct TRowView {
+struct RowView {
   std::string Caption;
   int Indent;
   std::string Status;
   std::string Progress;
   int Image;
-  bool operator==(const TRowView&) const = default;
+  bool operator==(const RowView&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const TRowView& row) {
+std::ostream& operator<<(std::ostream& out, const RowView& row) {
   return out << "{" << row.Caption << ", " << row.Indent << ", \"" << row.Status << "\", \""
              << row.Progress << "\", " << row.Image << "}";
 }
 
-std::vector<TRowView> Rows(TPravex& form) {
-  std::vector<TRowView> rows;
+std::vector<RowView> Rows(TPravex& form) {
+  std::vector<RowView> rows;
   TListItems* items = form.lvProducts->Items();
   for (int i = 0; i < items->Count(); ++i) {
     TListItem* row = items->Item(i);
@@ -58,7 +58,7 @@ std::string Screenshot(TPravex& form, const std::string& name) {
 }
 
 // What the form showed while a download was under way.
-struct TTransferSnapshot {
+struct TransferSnapshot {
   std::string Message;
   std::string Bytes;
   std::string Rate;
@@ -70,14 +70,14 @@ struct TTransferSnapshot {
 };
 
 // Starts the form on the site as the timer's tick does, without waiting for the timer.
-void Start(TPravex& form, const TTestSite& site) {
+void Start(TPravex& form, const TestSite& site) {
   form.SetConfigFile(site.ConfigUrl());
   Application->Guard(&form, [&] { form.tiInitTimer(form.tiInit); });
 }
 
 TEST(PravexSession, StartListsValidatesAndSummarises) {
-  TTestSite site({.WriterPadding = 5000});
-  TAnsweringBoxes boxes;
+  TestSite site({.WriterPadding = 5000});
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   form->SetConfigFile(site.ConfigUrl());
   EXPECT_TRUE(form->tiInit->Enabled());
@@ -86,7 +86,7 @@ TEST(PravexSession, StartListsValidatesAndSummarises) {
   EXPECT_TRUE(boxes.Requests.empty()) << boxes.Requests.front().Text;
   EXPECT_FALSE(form->tiInit->Enabled());
 
-  const std::vector<TRowView> expected = {
+  const std::vector<RowView> expected = {
       {"Office Suite", 0, "Current", "", 1},  // marked as the parent of a queued row only
       {"Writer", 1, "Update Available", "Queued (" + std::to_string(site.WriterBytes / 1000) +
                                             std::string(site.WriterBytes / 1000 < 10 ? 3 : 2, ' ') +
@@ -128,14 +128,14 @@ TEST(PravexSession, StartListsValidatesAndSummarises) {
 }
 
 TEST(PravexSession, UpdateRunDownloadsRunsAndFinishes) {
-  TTestSite site({.WriterPadding = 3'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
-  TAnsweringBoxes boxes;
+  TestSite site({.WriterPadding = 3'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
   ASSERT_TRUE(form->btnUpdate->Enabled());
 
   // Look at the form right after it has handled each report of the download.
-  std::vector<TTransferSnapshot> snapshots;
+  std::vector<TransferSnapshot> snapshots;
   bool sawCancelShown = false;
   TSyncSession* session = form->Session();
   TSyncStatusEvent display = session->OnStatus();
@@ -163,7 +163,7 @@ TEST(PravexSession, UpdateRunDownloadsRunsAndFinishes) {
   const std::regex bytes(R"((\d+)KB of (\d+)KB)");
   const std::string total = std::to_string((site.WriterBytes + 500) / 1000);
   int lastBar = 0;
-  for (const TTransferSnapshot& shot : snapshots) {
+  for (const TransferSnapshot& shot : snapshots) {
     EXPECT_EQ(shot.Message, "Transferring 1 of 1 total file(s)...");
     EXPECT_EQ(shot.RowProgress, "Transferring 1 of 1 file(s)");
     std::smatch parts;
@@ -213,10 +213,10 @@ TEST(PravexSession, UpdateRunDownloadsRunsAndFinishes) {
 TEST(PravexSession, AJobsFirstFileCountsOnceWhenItsSecondBegins) {
   // Pieces further apart than the download's report interval: every piece is reported, the
   // last one with the file's full count, which the end of the data then reports once more.
-  TTestSite site({.WriterPadding = 300'000,
+  TestSite site({.WriterPadding = 300'000,
                   .ChunkDelay = std::chrono::milliseconds(60),
                   .WriterTwoFiles = true});
-  TAnsweringBoxes boxes;
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
   ASSERT_TRUE(form->btnUpdate->Enabled());
@@ -243,7 +243,7 @@ TEST(PravexSession, AJobsFirstFileCountsOnceWhenItsSecondBegins) {
   EXPECT_TRUE(boxes.Requests.empty()) << boxes.Requests.front().Text;
   ASSERT_TRUE(secondFileIndex);
   // Both files are Writer's program: the first one's bytes stand once in the count.
-  const TTransferView expected = ComputeTransferView({.BytesDone = site.WriterBytes,
+  const TransferView expected = ComputeTransferView({.BytesDone = site.WriterBytes,
                                                       .Index = *secondFileIndex,
                                                       .TotalBytes = 2 * site.WriterBytes,
                                                       .NoSizeKnown = false,
@@ -255,8 +255,8 @@ TEST(PravexSession, AJobsFirstFileCountsOnceWhenItsSecondBegins) {
 }
 
 TEST(PravexSession, CancelAnsweredNoThenYesDuringTheTransfer) {
-  TTestSite site({.WriterPadding = 2'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
-  TAnsweringBoxes boxes;
+  TestSite site({.WriterPadding = 2'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
+  AnsweringBoxes boxes;
   boxes.Answer({IDNO, IDYES});
   auto form = MakeForm();
   Start(*form, site);
@@ -281,7 +281,7 @@ TEST(PravexSession, CancelAnsweredNoThenYesDuringTheTransfer) {
   form->btnUpdate->Click();
 
   ASSERT_EQ(boxes.Requests.size(), 2u);
-  for (const TMessageBoxRequest& request : boxes.Requests) {
+  for (const MessageBoxRequest& request : boxes.Requests) {
     EXPECT_EQ(request.Text, "Cancel processing?");
     EXPECT_EQ(request.Caption, "Cancel?");
     EXPECT_EQ(request.Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
@@ -300,8 +300,8 @@ TEST(PravexSession, CancelAnsweredNoThenYesDuringTheTransfer) {
 }
 
 TEST(PravexSession, AutorunUpdatesAndHidesTheForm) {
-  TTestSite site({.Options = "Mode=_autorun_"});
-  TAnsweringBoxes boxes;
+  TestSite site({.Options = "Mode=_autorun_"});
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
   EXPECT_TRUE(boxes.Requests.empty()) << boxes.Requests.front().Text;
@@ -312,8 +312,8 @@ TEST(PravexSession, AutorunUpdatesAndHidesTheForm) {
 }
 
 TEST(PravexSession, ManualModeChecksClearsTogglesAndInspects) {
-  TTestSite site({.WriterSizeKnown = false});
-  TAnsweringBoxes boxes;
+  TestSite site({.WriterSizeKnown = false});
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   form->SetConfigFile(site.ConfigUrl());
   form->miManual->Click();
@@ -327,7 +327,7 @@ TEST(PravexSession, ManualModeChecksClearsTogglesAndInspects) {
 
   // Inspect: states, the installed value in the Progress column, no ancestor marks.
   form->btnExamine->Click();
-  EXPECT_EQ(Rows(*form), (std::vector<TRowView>{{"Office Suite", 0, "Current", "", 0},
+  EXPECT_EQ(Rows(*form), (std::vector<RowView>{{"Office Suite", 0, "Current", "", 0},
                                                {"Writer", 1, "Update Available", "1", 1},
                                                {"Calc", 1, "Current", "", 0},
                                                {"Old Tools", 0, "Superseded", "", 0},
@@ -393,8 +393,8 @@ TEST(PravexSession, ManualModeChecksClearsTogglesAndInspects) {
 }
 
 TEST(PravexSession, RowsOfFailedJobsDrawRed) {
-  TTestSite site;
-  TAnsweringBoxes boxes;
+  TestSite site;
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   site.Server.Fail("/updates/writer.sh", 404);
   // Manual mode, so that no re-validation clears the job's error after the run.
@@ -419,8 +419,8 @@ TEST(PravexSession, RowsOfFailedJobsDrawRed) {
 }
 
 TEST(PravexSession, LaterStartsRebuildFromTheFirstConfiguration) {
-  TTestSite site;
-  TAnsweringBoxes boxes;
+  TestSite site;
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
   const int configFetches = site.Server.RequestCount("/site/config.ini");
@@ -434,8 +434,8 @@ TEST(PravexSession, LaterStartsRebuildFromTheFirstConfiguration) {
 }
 
 TEST(PravexSession, FreeingTheSessionInsideAPhaseWaitsForThePhase) {
-  TTestSite site({.WriterPadding = 1'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
-  TAnsweringBoxes boxes;
+  TestSite site({.WriterPadding = 1'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
   TSyncSession* session = form->Session();
@@ -459,10 +459,10 @@ TEST(PravexSession, FreeingTheSessionInsideAPhaseWaitsForThePhase) {
 }
 
 TEST(PravexSession, FreeingTheSessionWhileANameDownloadsEndsTheListing) {
-  TTestSite site({.WriterPadding = 1'000'000,
+  TestSite site({.WriterPadding = 1'000'000,
                   .ChunkDelay = std::chrono::milliseconds(5),
                   .ViewerNameDownloads = true});
-  TAnsweringBoxes boxes;
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
   ASSERT_EQ(form->lvProducts->Items()->Count(), 5);
@@ -489,8 +489,8 @@ TEST(PravexSession, FreeingTheSessionWhileANameDownloadsEndsTheListing) {
 }
 
 TEST(PravexSession, RequestsDuringARunAreRefusedOrDeferred) {
-  TTestSite site({.WriterPadding = 1'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
-  TAnsweringBoxes boxes;
+  TestSite site({.WriterPadding = 1'000'000, .ChunkDelay = std::chrono::milliseconds(5)});
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   form->SetConfigFile(site.ConfigUrl());
   form->miManual->Click();
@@ -531,11 +531,11 @@ TEST(PravexSession, RequestsDuringARunAreRefusedOrDeferred) {
 // and no more than the whole program over the silence before its first byte.
 TEST(PravexSession, MaximumRateOfATrickleIsOneItCouldReach) {
   constexpr auto Silence = std::chrono::milliseconds(300);
-  TTestSite site({.WriterPadding = 20'000,
+  TestSite site({.WriterPadding = 20'000,
                   .ChunkDelay = std::chrono::milliseconds(50),
                   .ChunkBytes = 2'000,
                   .WriterSilence = Silence});
-  TAnsweringBoxes boxes;
+  AnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
   ASSERT_TRUE(form->btnUpdate->Enabled());

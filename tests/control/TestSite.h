@@ -1,4 +1,4 @@
-// This file holds TTestSite: an update site on the loopback HTTP server with a configuration, a
+// This file holds TestSite: an update site on the loopback HTTP server with a configuration, a
 // version file, a company logo and signed update programs, for the control's end-to-end tests.
 #pragma once
 
@@ -19,7 +19,7 @@
 //     Calc (dependent, current, 2,500 bytes)
 //   Old Tools (top, superseded)
 //   Viewer (top, not installed)
-struct TTestSiteOptions {
+struct TestSiteOptions {
   std::string Options = "";        // the GENERAL Options setting, "_AUTORUN_" for example
   std::size_t WriterPadding = 0;   // bytes added to Writer's program, for a longer download
   std::chrono::milliseconds ChunkDelay{0};  // pause between chunks of it
@@ -30,9 +30,9 @@ struct TTestSiteOptions {
   bool WriterTwoFiles = false;     // Writer's job downloads and runs its program twice
 };
 
-class TTestSite {
+class TestSite {
 public:
-  explicit TTestSite(TTestSiteOptions options = {}) : FOptions(std::move(options)) {
+  explicit TestSite(TestSiteOptions options = {}) : FOptions(std::move(options)) {
     setenv("PRAVEX_TRUSTED_SIGNERS", FSigning.TrustedSignersFile().c_str(), 1);
     WriterMarker = FFolder / "writer-ran";
     StateFile = FFolder / "state.ini";
@@ -44,13 +44,13 @@ public:
     FSigning.WriteSignedFile(FFolder / "calc.sh", "#!/bin/sh\nexit 0\n");
     FSigning.WriteSignedFile(FFolder / "suite.sh", "#!/bin/sh\nexit 0\n");
     WriterBytes = static_cast<int>(std::filesystem::file_size(FFolder / "writer.sh"));
-    HttpTestAnswer program{.Body = TTemporaryFolder::ReadFile(FFolder / "writer.sh"),
+    HttpTestAnswer program{.Body = TemporaryFolder::ReadFile(FFolder / "writer.sh"),
                            .StallBefore = FOptions.WriterSilence,
                            .PieceDelay = FOptions.ChunkDelay,
                            .PieceBytes = FOptions.ChunkBytes};
     Server.Answer("/updates/writer.sh", program);
-    Server.Serve("/updates/calc.sh", TTemporaryFolder::ReadFile(FFolder / "calc.sh"));
-    Server.Serve("/updates/suite.sh", TTemporaryFolder::ReadFile(FFolder / "suite.sh"));
+    Server.Serve("/updates/calc.sh", TemporaryFolder::ReadFile(FFolder / "calc.sh"));
+    Server.Serve("/updates/suite.sh", TemporaryFolder::ReadFile(FFolder / "suite.sh"));
     Server.Serve("/updates/versions.txt", "[Versions]\nWriter=2\n");
     Server.AcceptPosts("/log/post");
 
@@ -63,7 +63,7 @@ public:
     // Served, since only a fetched logo (a "QNL" file of the private folder) is ever renamed.
     const std::string logoFile = FFolder / "company.logo";
     logo.save(QString::fromStdString(logoFile), "BMP");
-    Server.Serve("/site/company.logo", TTemporaryFolder::ReadFile(logoFile));
+    Server.Serve("/site/company.logo", TemporaryFolder::ReadFile(logoFile));
 
     Server.Serve("/site/config.ini", Configuration());
   }
@@ -129,7 +129,7 @@ public:
   int WriterBytes = 0;
 
 private:
-  TTestSiteOptions FOptions;
-  TTemporaryFolder FFolder{TTemporaryFolder::PointTmpDir};
-  TSigningFixture FSigning;
+  TestSiteOptions FOptions;
+  TemporaryFolder FFolder{TemporaryFolder::PointTmpDir};
+  SigningFixture FSigning;
 };

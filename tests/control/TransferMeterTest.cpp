@@ -10,7 +10,7 @@ TDateTime After(double seconds) { return Start + seconds / 86400.0; }
 
 struct MeterCase {
   const char* Name;
-  TTransferReport Report;
+  TransferReport Report;
   const char* BytesText;
   std::optional<int> Bar;
   std::optional<int64_t> Rate;
@@ -21,7 +21,7 @@ class TransferMeterCases : public testing::TestWithParam<MeterCase> {};
 
 TEST_P(TransferMeterCases, ShowsTheFigures) {
   const MeterCase& c = GetParam();
-  const TTransferView view = ComputeTransferView(c.Report);
+  const TransferView view = ComputeTransferView(c.Report);
   EXPECT_EQ(view.BytesText, c.BytesText);
   EXPECT_EQ(view.BarPosition, c.Bar);
   EXPECT_EQ(view.Rate, c.Rate);

@@ -52,7 +52,7 @@ TEST(LogEnvelope, EveryContentsReadsBackAsWellFormedXml) {
 }
 
 TEST(LogEnvelope, NamesAreEscapedAndMendedToo) {
-  const TXmlEnvelope envelope =
+  const XmlEnvelope envelope =
       ReadXmlEnvelope(BuildLogEnvelope("a&b\x07.tmp", "R&D</DestinationFile>\xFF.txt", "<p>", ""));
   EXPECT_EQ("a&b" + Replacement + ".tmp", envelope.SourceFile);
   EXPECT_EQ("R&D</DestinationFile>" + Replacement + ".txt", envelope.DestinationFile);

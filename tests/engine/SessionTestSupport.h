@@ -25,7 +25,7 @@
 
 // One status event as the session delivered it; the job's section name is taken at delivery,
 // since the job itself may be gone when the test looks.
-struct TRecordedEvent {
+struct RecordedEvent {
   TSyncStatusKind Kind;
   std::string Text;
   std::int32_t Index;
@@ -57,13 +57,13 @@ class SessionTest : public ::testing::Test {
 protected:
   // The signing keys are made once: making them is the slowest step of these tests.
   static void SetUpTestSuite() {
-    if (!FSigning) FSigning = new TSigningFixture();
+    if (!FSigning) FSigning = new SigningFixture();
   }
   static void TearDownTestSuite() {
     delete FSigning;
     FSigning = nullptr;
   }
-  static const TSigningFixture& Signing() { return *FSigning; }
+  static const SigningFixture& Signing() { return *FSigning; }
 
   void SetUp() override {
     ASSERT_NE(nullptr, Logger);
@@ -114,7 +114,7 @@ protected:
   }
 
   // Serves a signed copy of the update program under /updates/name.
-  void ServeSignedProgram(const std::string& name, TTestSigner signer = TTestSigner::Valid) {
+  void ServeSignedProgram(const std::string& name, TestSigner signer = TestSigner::Valid) {
     const std::string path = Signing().PathOf("signed-" + name);
     Signing().WriteSignedFile(path, UpdateProgram, signer);
     FServer.Serve("/updates/" + name, ReadTestFile(path));
@@ -175,7 +175,7 @@ protected:
   // The kinds without the transfer object's own (1 to 3).
   std::vector<int> SessionKinds() const {
     std::vector<int> kinds;
-    for (const TRecordedEvent& event : FEvents)
+    for (const RecordedEvent& event : FEvents)
       if (event.Kind > skProgress) kinds.push_back(event.Kind);
     return kinds;
   }
@@ -193,12 +193,12 @@ protected:
       SelectTree(job->GetDependent(index));
   }
 
-  inline static TSigningFixture* FSigning = nullptr;
+  inline static SigningFixture* FSigning = nullptr;
 
-  TTemporaryFolder FFolder;  // first: the session's temporary folder lies inside it
+  TemporaryFolder FFolder;  // first: the session's temporary folder lies inside it
   HttpTestServer FServer;
   std::unique_ptr<TSyncSession> FSession;
-  std::vector<TRecordedEvent> FEvents;
-  std::function<void(TRecordedEvent&, bool& cancel)> FOnEvent;
+  std::vector<RecordedEvent> FEvents;
+  std::function<void(RecordedEvent&, bool& cancel)> FOnEvent;
   std::size_t FLinesBefore = 0;
 };

@@ -18,8 +18,8 @@
 namespace {
 
 // A configuration over a file holding text, loaded as the start-up loads it.
-struct TLoadedConfig {
-  TLoadedConfig(const TTemporaryFolder& folder, const std::string& text)
+struct LoadedConfig {
+  LoadedConfig(const TemporaryFolder& folder, const std::string& text)
       : Config(folder.WriteFile("PXCONFIG.tmp", text)) {
     Config.SetParser(&Parser);
     Config.LoadGeneral();
@@ -39,32 +39,32 @@ std::string FailureOf(const std::function<void()>& action) {
 }
 
 TEST(TSyncConfigINI, FindsKeysWrittenInAnyCaseWithBlanks) {
-  TTemporaryFolder folder;
-  TLoadedConfig loaded(folder, "[  general  ]\n   rETRIES   =   7   \ncompanyname = Acme = Inc\n");
+  TemporaryFolder folder;
+  LoadedConfig loaded(folder, "[  general  ]\n   rETRIES   =   7   \ncompanyname = Acme = Inc\n");
   EXPECT_EQ(loaded.Config.Retries(), 7);
   EXPECT_EQ(loaded.Config.GetCompanyName(), "Acme = Inc");
 }
 
 TEST(TSyncConfigINI, ReadsRetriesAsAnInteger) {
-  struct TRetriesCase {
+  struct RetriesCase {
     std::string Line;
     std::int32_t Retries;
   };
-  const TRetriesCase cases[] = {
+  const RetriesCase cases[] = {
       {"Retries=5", 5},   {"Retries=0x10", 16}, {"Retries=$1f", 31}, {"Retries=0", 0},
       {"Retries=-1", -1}, {"Retries=three", 2}, {"Retries=", 2},     {"Retries=1.5", 2},
       {"Other=1", 2},     {"Retries=99999999999", 2},
   };
-  for (const TRetriesCase& entry : cases) {
-    TTemporaryFolder folder;
-    TLoadedConfig loaded(folder, "[GENERAL]\n" + entry.Line + "\n");
+  for (const RetriesCase& entry : cases) {
+    TemporaryFolder folder;
+    LoadedConfig loaded(folder, "[GENERAL]\n" + entry.Line + "\n");
     EXPECT_EQ(loaded.Config.Retries(), entry.Retries) << entry.Line;
   }
 }
 
 TEST(TSyncConfigINI, LastLinesAndLastSectionsCount) {
-  TTemporaryFolder folder;
-  TLoadedConfig loaded(folder,
+  TemporaryFolder folder;
+  LoadedConfig loaded(folder,
                        "[GENERAL]\nCompanyURL=first section\nFTPHost=only in the first\n"
                        "[VARIABLES]\nHost=example.com\n"
                        "[General]\n"
@@ -82,43 +82,43 @@ TEST(TSyncConfigINI, LastLinesAndLastSectionsCount) {
 }
 
 TEST(TSyncConfigINI, UrlDefaultsNeedTheirVariables) {
-  TTemporaryFolder folder;
-  TLoadedConfig bare(folder, "[GENERAL]\nCompanyName=x\n");
+  TemporaryFolder folder;
+  LoadedConfig bare(folder, "[GENERAL]\nCompanyName=x\n");
   EXPECT_EQ(FailureOf([&] { bare.Config.GetLogServer(); }), "Variable not assigned: FTPrsHost");
   EXPECT_EQ(FailureOf([&] { bare.Config.GetVersionFile(); }), "Variable not assigned: FTPrsHost");
 
-  TTemporaryFolder other;
-  TLoadedConfig defined(other, "[VARIABLES]\nFTPrsHost=updates.example.com\nFTPrsPath=acme\n");
+  TemporaryFolder other;
+  LoadedConfig defined(other, "[VARIABLES]\nFTPrsHost=updates.example.com\nFTPrsPath=acme\n");
   EXPECT_EQ(defined.Config.GetVersionFile(),
             "http://updates.example.com/acme/Support/QNLVersions.txt");
   EXPECT_EQ(defined.Config.GetLogServer(), "http://updates.example.com/acme/Support/LogServer.asp");
 
-  TTemporaryFolder third;
-  TLoadedConfig given(third, "[GENERAL]\nLogServer=http://logs/post.asp\nVersionFile=v.txt\n");
+  TemporaryFolder third;
+  LoadedConfig given(third, "[GENERAL]\nLogServer=http://logs/post.asp\nVersionFile=v.txt\n");
   EXPECT_EQ(given.Config.GetLogServer(), "http://logs/post.asp");
   EXPECT_EQ(given.Config.GetVersionFile(), "v.txt");
 }
 
 TEST(TSyncConfigINI, OptionsComeBackUpperCased) {
-  struct TOptionsCase {
+  struct OptionsCase {
     std::string Line;
     std::string Options;
   };
-  const TOptionsCase cases[] = {
+  const OptionsCase cases[] = {
       {"Options=_autorun_ _logUploadOff_", "_AUTORUN_ _LOGUPLOADOFF_"},
       {"Options=", ""},
       {"Options=x_GENERICLOGOFF_y", "X_GENERICLOGOFF_Y"},
       {"Options=[Uppercase(_autorun_)]\xe4", "_AUTORUN_\xe4"},
   };
-  for (const TOptionsCase& entry : cases) {
-    TTemporaryFolder folder;
-    TLoadedConfig loaded(folder, "[GENERAL]\n" + entry.Line + "\n");
+  for (const OptionsCase& entry : cases) {
+    TemporaryFolder folder;
+    LoadedConfig loaded(folder, "[GENERAL]\n" + entry.Line + "\n");
     EXPECT_EQ(loaded.Config.GetOptions(), entry.Options) << entry.Line;
   }
 }
 
 TEST(TSyncConfigINI, AMissingFileGivesAnEmptyConfiguration) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   TSyncParser parser;
   parser.Variables().Add("Old=line");
   TSyncConfigINI config(folder / "PXCONFIG.tmp");
@@ -138,8 +138,8 @@ TEST(TSyncConfigINI, AMissingFileGivesAnEmptyConfiguration) {
 }
 
 TEST(TSyncConfigINI, LoadsAndValidatesTheVariables) {
-  TTemporaryFolder folder;
-  TLoadedConfig loaded(folder,
+  TemporaryFolder folder;
+  LoadedConfig loaded(folder,
                        "[VARIABLES]\n  Name  =  value = more  \nPath=%Name%\\x\nBare line\n");
   EXPECT_EQ(loaded.Parser.Variables().Texts(),
             (std::vector<std::string>{"Name=value = more", "Path=%Name%\\x", "Bare line"}));
@@ -154,8 +154,8 @@ TEST(TSyncConfigINI, LoadsAndValidatesTheVariables) {
 }
 
 TEST(TSyncConfigINI, LoadingEvaluatesNothingAndAccessorsPassFailuresOn) {
-  TTemporaryFolder folder;
-  TLoadedConfig loaded(folder, "[GENERAL]\nCompanyName=%Undefined%\nCompanyURL=[Nope(x)]\n"
+  TemporaryFolder folder;
+  LoadedConfig loaded(folder, "[GENERAL]\nCompanyName=%Undefined%\nCompanyURL=[Nope(x)]\n"
                                "ProgressAVI=[Nope()]\nUnattended=maybe\n");
   EXPECT_EQ(FailureOf([&] { loaded.Config.GetCompanyName(); }),
             "Variable not assigned: Undefined");
@@ -164,9 +164,9 @@ TEST(TSyncConfigINI, LoadingEvaluatesNothingAndAccessorsPassFailuresOn) {
 }
 
 TEST(TSyncConfigINI, AccessorsEvaluateOnEveryCall) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string names = folder.WriteFile("names.ini", "[N]\nCompany=One\n");
-  TLoadedConfig loaded(folder, "[GENERAL]\nCompanyName=[GetIniValue(" + names + ",N,Company,)]\n");
+  LoadedConfig loaded(folder, "[GENERAL]\nCompanyName=[GetIniValue(" + names + ",N,Company,)]\n");
   EXPECT_EQ(loaded.Config.GetCompanyName(), "One");
   folder.WriteFile("names.ini", "[N]\nCompany=Two\n");
   EXPECT_EQ(loaded.Config.GetCompanyName(), "Two");
@@ -180,39 +180,39 @@ std::string FetchedFile(const std::string& content) {
 }
 
 TEST(TSyncConfigINI, CompanyLogoIsRenamedToItsBitmapName) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string logo = FetchedFile("image");
-  TLoadedConfig loaded(folder, "[GENERAL]\nCompanyLogo=" + logo + "\n");
+  LoadedConfig loaded(folder, "[GENERAL]\nCompanyLogo=" + logo + "\n");
   const std::string bitmap = ChangeFileExtToBmp(logo);
   EXPECT_EQ(loaded.Config.GetCompanyLogo(), bitmap);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(bitmap), "image");
+  EXPECT_EQ(TemporaryFolder::ReadFile(bitmap), "image");
   EXPECT_FALSE(std::filesystem::exists(logo));
   // The file is gone from its old name, so a second call renames nothing.
   EXPECT_EQ(loaded.Config.GetCompanyLogo(), "");
 }
 
 TEST(TSyncConfigINI, CompanyLogoNeverReplacesAFile) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string logo = FetchedFile("new");
   const std::string bitmap = ChangeFileExtToBmp(logo);
   std::ofstream(bitmap, std::ios::binary) << "old";
-  TLoadedConfig exists(folder, "[GENERAL]\nCompanyLogo=" + logo + "\n");
+  LoadedConfig exists(folder, "[GENERAL]\nCompanyLogo=" + logo + "\n");
   EXPECT_EQ(exists.Config.GetCompanyLogo(), "");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(bitmap), "old");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(logo), "new");
+  EXPECT_EQ(TemporaryFolder::ReadFile(bitmap), "old");
+  EXPECT_EQ(TemporaryFolder::ReadFile(logo), "new");
 
-  TTemporaryFolder other;
-  TLoadedConfig empty(other, "[GENERAL]\nCompanyLogo=\n");
+  TemporaryFolder other;
+  LoadedConfig empty(other, "[GENERAL]\nCompanyLogo=\n");
   EXPECT_EQ(empty.Config.GetCompanyLogo(), "");
-  TTemporaryFolder third;
+  TemporaryFolder third;
   const std::string absent = GetTempPath() + "QNLABSENT.tmp";
-  TLoadedConfig missing(third, "[GENERAL]\nCompanyLogo=" + absent + "\n");
+  LoadedConfig missing(third, "[GENERAL]\nCompanyLogo=" + absent + "\n");
   EXPECT_EQ(missing.Config.GetCompanyLogo(), "");
   EXPECT_FALSE(std::filesystem::exists(ChangeFileExtToBmp(absent)));
 }
 
 TEST(TSyncConfigINI, CompanyLogoRenamesNoFileButAFetchedOne) {
-  TTemporaryFolder home;
+  TemporaryFolder home;
   const std::string privateFolder = GetTempPath();
   std::filesystem::create_directory(privateFolder + "QNLsub");
   const std::string targets[] = {
@@ -225,27 +225,27 @@ TEST(TSyncConfigINI, CompanyLogoRenamesNoFileButAFetchedOne) {
   std::ofstream(privateFolder + "PXLOG.tmp", std::ios::binary) << "log";
   std::ofstream(privateFolder + "QNLsub/logo.gif", std::ios::binary) << "gif";
   for (const std::string& target : targets) {
-    TLoadedConfig loaded(home, "[GENERAL]\nCompanyLogo=" + target + "\n");
+    LoadedConfig loaded(home, "[GENERAL]\nCompanyLogo=" + target + "\n");
     EXPECT_EQ(loaded.Config.GetCompanyLogo(), "") << target;
     EXPECT_TRUE(std::filesystem::exists(target)) << target;
     EXPECT_FALSE(std::filesystem::exists(ChangeFileExtToBmp(target))) << target;
   }
-  EXPECT_EQ(TTemporaryFolder::ReadFile(home / "thesis.doc"), "chapter one");
+  EXPECT_EQ(TemporaryFolder::ReadFile(home / "thesis.doc"), "chapter one");
 }
 
 TEST(TSyncConfigINI, CompanyLogoFetchedByAFormula) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   HttpTestServer server;
   server.Serve("/acme/Support/logo.gif", "picture");
   TSyncTransferHTTP transfer;
-  TLoadedConfig loaded(folder, "[GENERAL]\nCompanyLogo=[GetURLFile(" + server.Host() +
+  LoadedConfig loaded(folder, "[GENERAL]\nCompanyLogo=[GetURLFile(" + server.Host() +
                                    ",acme/Support,logo.gif)]\n");
   loaded.Parser.SetTransfer(&transfer);
   const std::string first = loaded.Config.GetCompanyLogo();
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(std::filesystem::path(first).extension(), ".bmp");
   EXPECT_EQ(std::filesystem::path(first).filename().string().rfind("QNL", 0), 0u);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(first), "picture");
+  EXPECT_EQ(TemporaryFolder::ReadFile(first), "picture");
   // Every call fetches the logo again.
   const std::string second = loaded.Config.GetCompanyLogo();
   EXPECT_NE(second, first);

@@ -63,22 +63,22 @@ public:
 
   TSyncJob& At(int index) const { return *static_cast<TSyncJob*>(FJobs.Objects(index)); }
 
-  TTemporaryFolder FFolder;
+  TemporaryFolder FFolder;
   std::string FFileName;
   TSyncParser FParser;
   std::unique_ptr<TSyncConfigINI> FConfig;
   TStringList FJobs;
 };
 
-struct TShapeCase {
+struct ShapeCase {
   const char* Name;
   const char* Configuration;
   const char* Shape;
 };
 
-void PrintTo(const TShapeCase& shapeCase, std::ostream* stream) { *stream << shapeCase.Name; }
+void PrintTo(const ShapeCase& shapeCase, std::ostream* stream) { *stream << shapeCase.Name; }
 
-class LoadJobsShape : public testing::TestWithParam<TShapeCase> {};
+class LoadJobsShape : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(LoadJobsShape, BuildsTheTree) {
   JobTree tree(GetParam().Configuration);
@@ -86,7 +86,7 @@ TEST_P(LoadJobsShape, BuildsTheTree) {
   EXPECT_EQ(tree.Shape(), GetParam().Shape);
 }
 
-const TShapeCase ShapeCases[] = {
+const ShapeCase ShapeCases[] = {
     {"FileOrderAndDependents",
      "[JOB_B]\r\nUPDATEFILE=b,b.exe,\r\n"
      "[JOB_A]\r\nDEPENDENT1=JOB_C\r\nUPDATEFILE=a,a.exe,\r\n"
@@ -201,7 +201,7 @@ TEST(TSyncConfigINI, LoadJobEvaluatesKeysNamesAndHostAtLoadTime) {
       "[kid]\r\nName=[SetIniValue(%TempDir%effects.ini,Load,Name,n)]\r\n"
       "UPDATEFILE=\"[SetIniValue(%TempDir%effects.ini,Load,Key,k)]\",k.exe,\r\n");
   tree.Load();
-  const std::string effects = TTemporaryFolder::ReadFile(tree.FFolder / "effects.ini");
+  const std::string effects = TemporaryFolder::ReadFile(tree.FFolder / "effects.ini");
   EXPECT_NE(effects.find("Host=h"), std::string::npos);
   EXPECT_NE(effects.find("Name=n"), std::string::npos);
   EXPECT_NE(effects.find("Key=k"), std::string::npos);
@@ -231,7 +231,7 @@ TEST(TSyncConfigINI, FailingDependentNameFailsTheLoad) {
 TEST(TSyncJob, AddUpdateFileSplitsByTheCommaTextRule) {
   TSyncParser parser;
   parser.Variables().Add("Where=C:\\Temp");
-  struct TCase {
+  struct Case {
     const char* Value;
     const char* Key;
     const char* RemoteName;
@@ -244,7 +244,7 @@ TEST(TSyncJob, AddUpdateFileSplitsByTheCommaTextRule) {
       {"\"[Uppercase(k)]\",r,\"/dir=\"\"%Where%\"\"\"", "K", "r", "/dir=\"C:\\Temp\""},
       {"k,r,", "k", "r", ""},
   };
-  for (const TCase& test : cases) {
+  for (const Case& test : cases) {
     SCOPED_TRACE(test.Value);
     TSyncJob job(&parser);
     job.AddUpdateFile(test.Value);
@@ -312,7 +312,7 @@ protected:
 };
 
 TEST_F(ResolveSettingsTest, StateFlagsFollowTheExactTruth) {
-  struct TCase {
+  struct Case {
     const char* Exist;
     const char* Expired;
     const char* Stale;
@@ -326,7 +326,7 @@ TEST_F(ResolveSettingsTest, StateFlagsFollowTheExactTruth) {
       {"0", "%Undefined%", "%Undefined%", false, false, false},  // never evaluated
       {"", "1", "1", false, false, false},
   };
-  for (const TCase& test : cases) {
+  for (const Case& test : cases) {
     SCOPED_TRACE(std::string(test.Exist) + "/" + test.Expired + "/" + test.Stale);
     TSyncJob& job = Load(std::string("ExistFormula=") + test.Exist + "\r\nExpiredFormula=" +
                          test.Expired + "\r\nStaleFormula=" + test.Stale + "\r\n");
@@ -382,7 +382,7 @@ TEST_F(ResolveSettingsTest, RunsOverAFlippedValueKeepTheErrorAndAFailureKeepsThe
   const auto writeSize = [&](const std::string& size) {
     FTree->FFolder.WriteFile("app.ini", "[App]\r\nSize=" + size + "\r\n");
   };
-  struct TStep {
+  struct Step {
     const char* Size;
     bool Result;
     bool Error;
@@ -392,7 +392,7 @@ TEST_F(ResolveSettingsTest, RunsOverAFlippedValueKeepTheErrorAndAFailureKeepsThe
       {"abc", false, true, 1234},  // the failing run leaves the size of the last good one
       {"99", true, true, 99},      // a good run overwrites the size but never clears the error
   };
-  for (const TStep& step : steps) {
+  for (const Step& step : steps) {
     SCOPED_TRACE(step.Size);
     writeSize(step.Size);
     EXPECT_EQ(job.ResolveSettings(), step.Result);

@@ -24,13 +24,13 @@ std::string Outcome(TSyncParser& parser, const std::string& formula) {
   }
 }
 
-struct TFormulaCase {
+struct FormulaCase {
   std::string Formula;
   std::string Outcome;
 };
 
-void ExpectOutcomes(TSyncParser& parser, const std::vector<TFormulaCase>& cases) {
-  for (const TFormulaCase& entry : cases)
+void ExpectOutcomes(TSyncParser& parser, const std::vector<FormulaCase>& cases) {
+  for (const FormulaCase& entry : cases)
     EXPECT_EQ(Outcome(parser, entry.Formula), entry.Outcome) << "formula: " << entry.Formula;
 }
 
@@ -57,7 +57,7 @@ protected:
     RegCloseKey(key);
   }
 
-  TTemporaryFolder FFolder;
+  TemporaryFolder FFolder;
   TSyncParser FParser;
 };
 
@@ -160,18 +160,18 @@ TEST_F(RoutineFixture, IniValuesHoldingVariablesAreSubstituted) {
 TEST_F(RoutineFixture, SetIniValueWritesBeforeReturning) {
   const std::string ini = FFolder / "new.ini";
   EXPECT_EQ(FParser.Evaluate("[SetIniValue(" + ini + ",Done,Version,\"2.0 b\")]"), "2.0 b");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(ini), "[Done]\nVersion=2.0 b\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(ini), "[Done]\nVersion=2.0 b\n");
   EXPECT_EQ(FParser.Evaluate("[SetIniValue(" + ini + ",Done,Version,3)]"
                              "[GetIniValue(" + ini + ",DONE,version,)]"),
             "33");
   EXPECT_EQ(FParser.Evaluate("[SetIniValue(rel.ini,S,K,v)]"), "v");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(FFolder / "rel.ini"), "[S]\nK=v\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(FFolder / "rel.ini"), "[S]\nK=v\n");
 
   // The write made before a failure stays.
   const std::string other = FFolder / "other.ini";
   EXPECT_EQ(Outcome(FParser, "[SetIniValue(" + other + ",S,K,kept)][Nope()]"),
             "!Routine not recognized: Nope");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(other), "[S]\nK=kept\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(other), "[S]\nK=kept\n");
 
   const std::string unwritable = FFolder / "no-such-folder/x.ini";
   EXPECT_EQ(Outcome(FParser, "[SetIniValue(" + unwritable + ",S,K,v)]"),
@@ -182,7 +182,7 @@ TEST_F(RoutineFixture, SetIniValueWritesBeforeReturning) {
 
 TEST_F(RoutineFixture, SetIniValueWritesOnlyIniFilesOfTheirOwn) {
   // A home of its own, with a shell start-up file that a write would make run commands.
-  TTemporaryFolder home(TTemporaryFolder::KeepTmpDir);
+  TemporaryFolder home(TemporaryFolder::KeepTmpDir);
   const std::string startup = "# ~/.bashrc\nalias ll='ls -l'\n";
   const std::string bashrc = home.WriteFile(".bashrc", startup);
   const std::string notes = home.WriteFile("notes.txt", "[S]\nK=old\n");
@@ -197,8 +197,8 @@ TEST_F(RoutineFixture, SetIniValueWritesOnlyIniFilesOfTheirOwn) {
     EXPECT_EQ(Outcome(FParser, "[SetIniValue(" + target + ",update,X,\"$(touch owned)\")]"),
               "!Unable to write to " + target);
   }
-  EXPECT_EQ(TTemporaryFolder::ReadFile(bashrc), startup) << "byte for byte";
-  EXPECT_EQ(TTemporaryFolder::ReadFile(notes), "[S]\nK=old\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(bashrc), startup) << "byte for byte";
+  EXPECT_EQ(TemporaryFolder::ReadFile(notes), "[S]\nK=old\n");
   EXPECT_FALSE(std::filesystem::exists(home / "created-through-link"));
   EXPECT_FALSE(std::filesystem::exists(home / "new.ini.txt"));
   EXPECT_FALSE(std::filesystem::exists(FFolder / "relative.txt"));
@@ -206,7 +206,7 @@ TEST_F(RoutineFixture, SetIniValueWritesOnlyIniFilesOfTheirOwn) {
   // The extension counts in any case; reading any file stays allowed.
   EXPECT_EQ(Outcome(FParser, "[SetIniValue(" + (home / "UPPER.INI") + ",S,K,v)]"), "v");
   EXPECT_EQ(Outcome(FParser, "[SetIniValue(" + (home / "Mixed.Ini") + ",S,K,w)]"), "w");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(home / "Mixed.Ini"), "[S]\nK=w\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(home / "Mixed.Ini"), "[S]\nK=w\n");
   EXPECT_EQ(Outcome(FParser, "[GetIniValue(" + notes + ",S,K,)]"), "old");
   EXPECT_EQ(Outcome(FParser, "[Exists(" + bashrc + ")]"), "1");
 }
@@ -232,7 +232,7 @@ TEST_F(RoutineFixture, GetRegValueReadsBelowTheMachineKey) {
        "!Routine GetRegValue: 3 parameters found but 4 expected.\r\nGetRegValue(a,b,c)"},
   });
   // The missing key was created and persisted.
-  EXPECT_NE(TTemporaryFolder::ReadFile(FFolder / "registry.reg")
+  EXPECT_NE(TemporaryFolder::ReadFile(FFolder / "registry.reg")
                 .find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\New]"),
             std::string::npos);
 }
@@ -261,7 +261,7 @@ TEST_F(UrlRoutineFixture, GetURLFileFetchesIntoANewTemporaryFile) {
   const std::string name = std::filesystem::path(path).filename();
   EXPECT_EQ(name.rfind("QNL", 0), 0u) << path;
   EXPECT_EQ(path.rfind(FFolder.Path(), 0), 0u) << path;
-  EXPECT_EQ(TTemporaryFolder::ReadFile(path), "logo bytes");
+  EXPECT_EQ(TemporaryFolder::ReadFile(path), "logo bytes");
   EXPECT_EQ(FServer.RequestCount("/files/Support/logo.bmp"), 1);
   EXPECT_EQ(FTransfer.Destination(), path);
 
@@ -269,7 +269,7 @@ TEST_F(UrlRoutineFixture, GetURLFileFetchesIntoANewTemporaryFile) {
   const std::string second = FParser.Evaluate("[GetFTPFile(" + FServer.Host() +
                                               ",user,password,files/Support,logo.bmp,extra)]");
   EXPECT_NE(second, path);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(second), "logo bytes");
+  EXPECT_EQ(TemporaryFolder::ReadFile(second), "logo bytes");
   EXPECT_EQ(FServer.RequestCount("/files/Support/logo.bmp"), 2);
 
   // The fetched file can go straight on to GetIniValue; that lookup is not recorded.
@@ -308,7 +308,7 @@ TEST_F(UrlRoutineFixture, AnEvaluationDuringADownloadHasTheWholeBound) {
       FParser.Evaluate("[GetURLFile(" + FServer.Host() + ",files/Support,logo.bmp)]");
   ASSERT_EQ(nested.size(), 1u);
   EXPECT_EQ(nested[0], "end");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(path), "logo bytes");
+  EXPECT_EQ(TemporaryFolder::ReadFile(path), "logo bytes");
 }
 
 TEST_F(UrlRoutineFixture, FailuresOfTheFetchRoutines) {

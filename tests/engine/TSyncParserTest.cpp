@@ -25,7 +25,7 @@ std::string FailureOf(TSyncParser& parser, const std::string& formula) {
   return "";
 }
 
-struct TFormulaCase {
+struct FormulaCase {
   std::string Formula;
   std::string Result;
 };
@@ -35,7 +35,7 @@ TEST(TSyncParser, EvaluatesFormulas) {
   parser.Variables() = TStringList{"X=1",        "Q=[Uppercase(q)]", "F=Uppercase",
                                    "Eq=a=b",     "Nested=%X%%X%",    "Quoted=\"a b\"",
                                    "Spaced=a b", "DATE=never used"};
-  const TFormulaCase cases[] = {
+  const FormulaCase cases[] = {
       {"", ""},
       {"plain text, \"quotes\" (and parentheses)", "plain text, \"quotes\" (and parentheses)"},
       {"[Uppercase(a)][Uppercase(b)]", "AB"},
@@ -56,14 +56,14 @@ TEST(TSyncParser, EvaluatesFormulas) {
       {"pre%X%post%", "pre1post"},
       {"[Uppercase(\"a]b\")]", "Ab\")]"},  // the first "]" closes the call; the rest is copied
   };
-  for (const TFormulaCase& entry : cases)
+  for (const FormulaCase& entry : cases)
     EXPECT_EQ(parser.Evaluate(entry.Formula), entry.Result) << "formula: " << entry.Formula;
 }
 
 TEST(TSyncParser, ReportsTheSystemsMessages) {
   TSyncParser parser;
   parser.Variables() = TStringList{"X=a,b", "Missing=%Z%", "NoEquals"};
-  const TFormulaCase cases[] = {
+  const FormulaCase cases[] = {
       {"%Nope%", "Variable not assigned: Nope"},
       {"% padded %", "Variable not assigned:  padded "},
       {"%Missing%", "Variable not assigned: Z"},
@@ -74,7 +74,7 @@ TEST(TSyncParser, ReportsTheSystemsMessages) {
       {"[Routine(x)]", "Routine not recognized: Routine"},
       {"[Uppercase (x)]", "Routine not recognized: Uppercase "},
   };
-  for (const TFormulaCase& entry : cases)
+  for (const FormulaCase& entry : cases)
     EXPECT_EQ(FailureOf(parser, entry.Formula), entry.Result) << "formula: " << entry.Formula;
 }
 
@@ -90,7 +90,7 @@ TEST(TSyncParser, TextWithoutCallsOrVariablesComesBackUnchanged) {
 }
 
 TEST(TSyncParser, BuiltInsComeBeforeVariables) {
-  TLocaleTimeFormat format;
+  LocaleTimeFormat format;
   format.ShortDatePattern = "%d.%m.%Y";
   SetLocaleTimeFormatForTesting(&format);
   TSyncParser parser;
@@ -115,7 +115,7 @@ TEST(TSyncParser, BuiltInsReadTheClockOnA24HourDial) {
   const auto now = std::chrono::system_clock::from_time_t(std::mktime(&local)) +
                    std::chrono::milliseconds(123);
   SetBuiltInClockForTesting(&now);
-  const TLocaleTimeFormat format = LocaleTimeFormatFromPatterns("%d.%m.%Y", "%H:%M:%S", "", "");
+  const LocaleTimeFormat format = LocaleTimeFormatFromPatterns("%d.%m.%Y", "%H:%M:%S", "", "");
   SetLocaleTimeFormatForTesting(&format);
   TSyncParser parser;
   EXPECT_EQ(parser.Evaluate("%SERIALTIME%"), "150709123");
@@ -136,11 +136,11 @@ TEST(TSyncParser, IndexOfVariableFindsTheFirstMatchingName) {
 }
 
 TEST(TSyncParser, ValidatesTheVariableList) {
-  struct TValidationCase {
+  struct ValidationCase {
     TStringList Lines;
     std::string Failure;
   };
-  const TValidationCase cases[] = {
+  const ValidationCase cases[] = {
       {{"A=1", "B=%A%", "TempDir=x"}, ""},
       {{"A=%B%", "B=%A%"}, ""},
       {{"A=%a%"}, "Circular reference not allowed in A=%a%."},
@@ -150,7 +150,7 @@ TEST(TSyncParser, ValidatesTheVariableList) {
       {{"One", "Two"}, "Variable duplication not allowed: "},
       {{"\xE4=1", "\xC4=2"}, ""},  // only ASCII letters fold
   };
-  for (const TValidationCase& entry : cases) {
+  for (const ValidationCase& entry : cases) {
     TSyncParser parser;
     parser.Variables() = entry.Lines;
     std::string failure;
@@ -223,7 +223,7 @@ TEST(TSyncParser, DeeplyNestedCallsFailWithTheBound) {
 }
 
 TEST(TSyncParser, LogsTheLookupsSortedWithoutCaseDuplicates) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string ini = folder.WriteFile("app.ini", "[S]\nB=2\nA=1\n");
   TSyncParser parser;
   parser.Evaluate("[GetIniValue(" + ini + ",S,B,)]");
@@ -240,7 +240,7 @@ TEST(TSyncParser, LogsTheLookupsSortedWithoutCaseDuplicates) {
   Logger->SetFileName(logFile);
   parser.LogIniLookups();
   Logger->SetFileName(oldName);
-  const std::string saved = TTemporaryFolder::ReadFile(logFile);
+  const std::string saved = TemporaryFolder::ReadFile(logFile);
   const std::size_t first = saved.find("GetIniValue " + ini + ",S,A, ==> 1\r\n");
   const std::size_t second = saved.find("GetIniValue " + ini + ",S,B, ==> 2\r\n");
   ASSERT_NE(first, std::string::npos) << saved;

@@ -31,7 +31,7 @@ protected:
 
   std::vector<std::string> EventTexts() const {
     std::vector<std::string> texts;
-    for (const TRecordedEvent& event : FEvents)
+    for (const RecordedEvent& event : FEvents)
       if (event.Kind > skProgress)
         texts.push_back(std::to_string(event.Kind) + " " + event.Text + " " +
                         std::to_string(event.Index) + "/" + std::to_string(event.Count) + " " +
@@ -200,7 +200,7 @@ TEST_F(Phases, FormulaErrorOutsideTheGuardsEndsThePhase) {
 TEST_F(Phases, CancelDuringValidationPassesOverTheRest) {
   StartSession(Configuration("", ThreeLevels()));
   Restart();
-  FOnEvent = [this](TRecordedEvent& event, bool&) {
+  FOnEvent = [this](RecordedEvent& event, bool&) {
     if (event.Kind == skValidateJob && event.JobSection == "JOB_A") FSession->SetCancelled(true);
   };
   FSession->JobsValidate();
@@ -244,9 +244,9 @@ TEST_F(Phases, TransferDownloadsEachFileOfTheSelectedJobsIntoNewFiles) {
   TSyncUpdateFile* first = Job("JOB_A")->GetUpdateFile(0);
   TSyncUpdateFile* second = Job("JOB_A")->GetUpdateFile(1);
   EXPECT_TRUE(first->Transferred() && second->Transferred());
-  EXPECT_EQ(TTemporaryFolder::ReadFile(first->GetLocalPath()), "first file");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(second->GetLocalPath()), "second file");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(Job("JOB_C")->GetUpdateFile(0)->GetLocalPath()),
+  EXPECT_EQ(TemporaryFolder::ReadFile(first->GetLocalPath()), "first file");
+  EXPECT_EQ(TemporaryFolder::ReadFile(second->GetLocalPath()), "second file");
+  EXPECT_EQ(TemporaryFolder::ReadFile(Job("JOB_C")->GetUpdateFile(0)->GetLocalPath()),
             "dependent file");
   EXPECT_FALSE(Job("JOB_B")->GetUpdateFile(0)->Transferred());
   EXPECT_TRUE(first->GetLocalPath().starts_with(FSession->TempDir() + "QNL"));
@@ -407,7 +407,7 @@ TEST_F(Phases, CancelDuringADownload) {
   SelectAll();
   Restart();
   bool asked = false;
-  FOnEvent = [&](TRecordedEvent& event, bool&) {
+  FOnEvent = [&](RecordedEvent& event, bool&) {
     if (event.Kind == skProgress && !asked) {
       asked = true;
       FSession->SetCancelled(true);  // as the control's Cancel command does while it pumps
@@ -458,8 +458,8 @@ TEST_F(Phases, ExecutionStartsTheVerifiedProgramAndRefreshesTheVersion) {
                               "15 Updating 2/2 JOB_A", "15 Update Complete -1/2 JOB_A",
                               "15 Updating 1/1 JOB_B", "15 Update Complete -1/1 JOB_B",
                               "16 Update Complete. 0/0 "}));
-  EXPECT_EQ(TTemporaryFolder::ReadFile(Marker("first")), Marker("first") + " first-argument\n");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(Marker("second")), Marker("second") + " second-argument\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(Marker("first")), Marker("first") + " first-argument\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(Marker("second")), Marker("second") + " second-argument\n");
   EXPECT_TRUE(PathExists(Marker("b")));
   EXPECT_TRUE(first->Executed());
   EXPECT_TRUE(IsExecutable(first->GetLocalPath()));
@@ -469,7 +469,7 @@ TEST_F(Phases, ExecutionStartsTheVerifiedProgramAndRefreshesTheVersion) {
   // RefreshVersion runs once per started file; an empty result logs nothing.
   EXPECT_EQ(CountLogged("RefreshVersion: x"), 1);
   EXPECT_EQ(CountLogged("RefreshVersion: xx"), 1);
-  EXPECT_TRUE(Contains(TTemporaryFolder::ReadFile(ini), "Runs=xx"));
+  EXPECT_TRUE(Contains(TemporaryFolder::ReadFile(ini), "Runs=xx"));
   int refreshLines = 0;
   for (const std::string& line : NewLogMessages()) refreshLines += line.starts_with("RefreshVersion");
   EXPECT_EQ(refreshLines, 2);
@@ -496,7 +496,7 @@ TEST_F(Phases, ExecutionPassesOverFilesThatWereNotTransferred) {
 TEST_F(Phases, AVerifiedFileThatCannotBeStartedFailsTheJob) {
   // Validly signed, but without an interpreter line the system cannot start it.
   const std::string plain = Signing().PathOf("signed-plain");
-  Signing().WriteSignedFile(plain, "exit 0\n", TTestSigner::Valid);
+  Signing().WriteSignedFile(plain, "exit 0\n", TestSigner::Valid);
   TSyncUpdateFile* file = TransferFirstFileThenAGoodOne("plain", ReadTestFile(plain));
   ASSERT_TRUE(file->Transferred());
   // An empty PATH leaves the shell's fallback no opener, so the file is refused there too.
@@ -525,21 +525,21 @@ TEST_F(Phases, UnselectedJobsAreNeitherTransferredNorExecuted) {
   EXPECT_EQ(FServer.RequestCount("/updates/a.sh"), 0);
 }
 
-struct TBadFile {
+struct BadFile {
   const char* Name;
-  std::function<std::string(const TSigningFixture&)> Make;  // the bytes served
+  std::function<std::string(const SigningFixture&)> Make;  // the bytes served
   std::int32_t Code;
 };
 
-void PrintTo(const TBadFile& bad, std::ostream* stream) { *stream << bad.Name; }
+void PrintTo(const BadFile& bad, std::ostream* stream) { *stream << bad.Name; }
 
-std::string SignedWith(const TSigningFixture& signing, TTestSigner signer) {
+std::string SignedWith(const SigningFixture& signing, TestSigner signer) {
   const std::string path = signing.PathOf("matrix");
   signing.WriteSignedFile(path, UpdateProgram, signer);
   return ReadTestFile(path);
 }
 
-class UntrustedFiles : public Phases, public testing::WithParamInterface<TBadFile> {};
+class UntrustedFiles : public Phases, public testing::WithParamInterface<BadFile> {};
 
 // Nothing that fails the check is made executable or started; the job's next file still runs.
 TEST_P(UntrustedFiles, AreNeverStarted) {
@@ -558,26 +558,26 @@ TEST_P(UntrustedFiles, AreNeverStarted) {
   EXPECT_EQ(EventTexts()[2], "15 Updating 2/2 JOB_A");
 }
 
-const TBadFile BadFiles[] = {
-    {"NoSignatureBlock", [](const TSigningFixture&) { return UpdateProgram; }, TRUST_E_NOSIGNATURE},
+const BadFile BadFiles[] = {
+    {"NoSignatureBlock", [](const SigningFixture&) { return UpdateProgram; }, TRUST_E_NOSIGNATURE},
     {"BlockWithoutSigner",
-     [](const TSigningFixture& signing) {
+     [](const SigningFixture& signing) {
        const std::string path = signing.PathOf("nosigner");
        signing.WriteFileWithoutSigner(path, UpdateProgram);
        return ReadTestFile(path);
      },
      TRUST_E_NO_SIGNER_CERT},
     {"ContentChangedAfterSigning",
-     [](const TSigningFixture& signing) {
-       std::string file = SignedWith(signing, TTestSigner::Valid);
+     [](const SigningFixture& signing) {
+       std::string file = SignedWith(signing, TestSigner::Valid);
        file[UpdateProgram.find("exit")] = '#';
        return file;
      },
      TRUST_E_BAD_DIGEST},
     {"TruncatedBlock",
-     [](const TSigningFixture& signing) {
-       const std::string file = SignedWith(signing, TTestSigner::Valid);
-       const TSignatureBlock block = FindSignatureBlock(
+     [](const SigningFixture& signing) {
+       const std::string file = SignedWith(signing, TestSigner::Valid);
+       const SignatureBlock block = FindSignatureBlock(
            std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
        // The first half of the signature is gone; the descriptor still gives its whole length.
        const std::size_t half = block.Signature.size() / 2;
@@ -587,10 +587,10 @@ const TBadFile BadFiles[] = {
      },
      TRUST_E_SUBJECT_FORM_UNKNOWN},
     {"UntrustedSigner",
-     [](const TSigningFixture& signing) { return SignedWith(signing, TTestSigner::Untrusted); },
+     [](const SigningFixture& signing) { return SignedWith(signing, TestSigner::Untrusted); },
      CERT_E_UNTRUSTEDROOT},
     {"ExpiredCertificate",
-     [](const TSigningFixture& signing) { return SignedWith(signing, TTestSigner::Expired); },
+     [](const SigningFixture& signing) { return SignedWith(signing, TestSigner::Expired); },
      CERT_E_EXPIRED},
 };
 
@@ -633,7 +633,7 @@ TEST_F(Phases, PhaseStartedDuringAnotherIsRefused) {
   Restart();
   std::int32_t depth = -1, files = -1, bytes = -1;
   bool nested = false;
-  FOnEvent = [&](TRecordedEvent& event, bool&) {
+  FOnEvent = [&](RecordedEvent& event, bool&) {
     if (nested || event.Kind != skTransferJob || event.JobSection != "JOB_B") return;
     nested = true;
     TSyncJob* job = event.Job;  // the recorder may move its events below

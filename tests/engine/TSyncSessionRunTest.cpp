@@ -12,7 +12,7 @@ protected:
   // What the control does with the validation results in automatic mode: a job whose update is
   // available (stale, with update files) is queued, every other validated job is not.
   void QueueByValidation() {
-    FOnEvent = [](TRecordedEvent& event, bool&) {
+    FOnEvent = [](RecordedEvent& event, bool&) {
       if (event.Kind == skListJob && event.Job) event.Job->SetSelected(false);
       if (event.Kind == skValidated && event.Job && event.Text.empty())
         event.Job->SetSelected(event.Job->Stale() && event.Job->UpdateFileCount() > 0);
@@ -102,8 +102,8 @@ TEST_F(SessionRun, UpdatesAStaleProductAndPostsItsLog) {
 
   // First Update run: the application is updated, which lets its plug-in be validated.
   UpdateRun();
-  EXPECT_EQ(TTemporaryFolder::ReadFile(appMarker), appMarker + " --quiet\n");
-  EXPECT_TRUE(Contains(TTemporaryFolder::ReadFile(install + "/product.ini"), "Version=2.0"));
+  EXPECT_EQ(TemporaryFolder::ReadFile(appMarker), appMarker + " --quiet\n");
+  EXPECT_TRUE(Contains(TemporaryFolder::ReadFile(install + "/product.ini"), "Version=2.0"));
   EXPECT_EQ(CountLogged("RefreshVersion: 2.0"), 1);
   EXPECT_FALSE(Job("JOB_APP")->Stale());
   EXPECT_TRUE(Job("JOB_PLUGIN")->Stale());
@@ -112,8 +112,8 @@ TEST_F(SessionRun, UpdatesAStaleProductAndPostsItsLog) {
 
   // Second Update run: the plug-in; then nothing is left and the session has succeeded.
   UpdateRun();
-  EXPECT_EQ(TTemporaryFolder::ReadFile(pluginMarker), pluginMarker + " --plugin\n");
-  EXPECT_TRUE(Contains(TTemporaryFolder::ReadFile(install + "/plugin.ini"), "Version=1.5"));
+  EXPECT_EQ(TemporaryFolder::ReadFile(pluginMarker), pluginMarker + " --plugin\n");
+  EXPECT_TRUE(Contains(TemporaryFolder::ReadFile(install + "/plugin.ini"), "Version=1.5"));
   EXPECT_EQ(QueuedCount(), 0);
   EXPECT_EQ(FSession->Status(), stSucceeded);
   EXPECT_EQ(FServer.RequestCount("/updates/addon.sh"), 0);
@@ -150,7 +150,7 @@ TEST_F(SessionRun, UpdatesAStaleProductAndPostsItsLog) {
   // The session's temporary downloads are gone; its fixed files stay.
   EXPECT_FALSE(PathExists(downloaded));
   EXPECT_TRUE(PathExists(temp + "PXVER.tmp"));
-  EXPECT_TRUE(Contains(TTemporaryFolder::ReadFile(temp + "PXLOG.tmp"),
+  EXPECT_TRUE(Contains(TemporaryFolder::ReadFile(temp + "PXLOG.tmp"),
                        "*** Last entry before uploading above log file."));
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 // One posted envelope, taken apart.
-struct TEnvelope {
+struct Envelope {
   std::string SourceFile;
   std::string DestinationFile;
   std::string DestinationPath;
@@ -28,7 +28,7 @@ std::string Element(const std::string& body, const std::string& open, const std:
   return body.substr(start + open.size(), end - start - open.size());
 }
 
-TEnvelope Parse(const std::string& body) {
+Envelope Parse(const std::string& body) {
   return {Element(body, "<SourceFile>", "</SourceFile>"),
           Element(body, "<DestinationFile>", "</DestinationFile>"),
           Element(body, "<DestinationPath>", "</DestinationPath>"),
@@ -52,8 +52,8 @@ const std::string SecondLastEntry = "*** Last entry before second attempt upload
 
 class ShutDown : public SessionTest {
 protected:
-  std::vector<TEnvelope> Posted() const {
-    std::vector<TEnvelope> envelopes;
+  std::vector<Envelope> Posted() const {
+    std::vector<Envelope> envelopes;
     for (const HttpTestRequest& request : FServer.Requests("/log/LogServer.asp"))
       if (request.Method == "POST") envelopes.push_back(Parse(request.Body));
     return envelopes;
@@ -121,16 +121,16 @@ TEST_F(ShutDown, IniLookupsReachTheLogBeforeTheCleanup) {
 
 // Which uploads go where under which name, for the cases that differ only in their settings.
 TEST_F(ShutDown, UploadNamesAndDestinations) {
-  struct TUpload {
+  struct Upload {
     const char* Path;
     const char* Prefix;  // before the client identity
   };
-  struct TCase {
+  struct Case {
     const char* Name;
     std::string General;
     std::string Variables;
     TSessionStatus Status;
-    std::vector<TUpload> Uploads;
+    std::vector<Upload> Uploads;
   } const cases[] = {
       {"GenericOnly", "", "", stPending, {{"logs/generic", "ERR_NoSuite_"}}},
       {"Succeeded", "", "", stSucceeded, {{"logs/generic", "OK_NoSuite_"}}},
@@ -150,7 +150,7 @@ TEST_F(ShutDown, UploadNamesAndDestinations) {
        {{"logs/generic", "ERR_NoSuite_"}}},
       {"UploadSwitchedOff", "Options=_LOGUPLOADOFF_\r\n", "", stSucceeded, {}},
   };
-  for (const TCase& test : cases) {
+  for (const Case& test : cases) {
     SCOPED_TRACE(test.Name);
     FServer.AcceptPosts("/log/LogServer.asp");
     const std::size_t postsBefore = FServer.Requests("/log/LogServer.asp").size();
@@ -159,7 +159,7 @@ TEST_F(ShutDown, UploadNamesAndDestinations) {
     FLinesBefore = LogLines().size();
     FSession->Destroy();
 
-    std::vector<TEnvelope> posted = Posted();
+    std::vector<Envelope> posted = Posted();
     posted.erase(posted.begin(), posted.begin() + postsBefore);
     ASSERT_EQ(posted.size(), test.Uploads.size());
     for (std::size_t index = 0; index < posted.size(); ++index) {
@@ -176,7 +176,7 @@ TEST_F(ShutDown, UploadNamesAndDestinations) {
       continue;
     }
     // The main upload carries the log up to its marker line; a generic copy before it less.
-    const TEnvelope& main = posted.back();
+    const Envelope& main = posted.back();
     EXPECT_TRUE(EndsWith(main.Contents, LastEntry + "_CRLF_")) << main.Contents.substr(
         main.Contents.size() > 200 ? main.Contents.size() - 200 : 0);
     EXPECT_EQ(main.Contents.find("\r\n"), std::string::npos);
@@ -223,7 +223,7 @@ TEST_F(ShutDown, UnreachableLogServerEndsTheShutdownWithItsError) {
 // the generic path. The status handler points the transfer object at the loopback server once
 // the first attempt has failed, so that the second attempt can be seen arriving.
 TEST_F(ShutDown, CannotFindTheFileMakesOneSecondAttempt) {
-  struct TCase {
+  struct Case {
     const char* Name;
     std::string Variables;
     TSessionStatus Status;
@@ -234,7 +234,7 @@ TEST_F(ShutDown, CannotFindTheFileMakesOneSecondAttempt) {
       {"CustomerSpecificWithoutGenericCopy",
        "SpecificLogPath=logs/customers\r\nQB_USERACTID=C-42\r\n", stSucceeded, "ERR_OK_"},
   };
-  for (const TCase& test : cases) {
+  for (const Case& test : cases) {
     SCOPED_TRACE(test.Name);
     const std::size_t postsBefore = Posted().size();
     const std::string general =
@@ -243,14 +243,14 @@ TEST_F(ShutDown, CannotFindTheFileMakesOneSecondAttempt) {
     StartSession(Config(general, test.Variables));
     FSession->SetStatus(test.Status);
     FLinesBefore = LogLines().size();
-    FOnEvent = [this](TRecordedEvent& event, bool&) {
+    FOnEvent = [this](RecordedEvent& event, bool&) {
       if (event.Kind == skDisconnected && FSession->Transfer())
         FSession->Transfer()->SetLogServer(FServer.Url("/log/LogServer.asp"));
     };
     FSession->Destroy();
     FOnEvent = nullptr;
 
-    std::vector<TEnvelope> posted = Posted();
+    std::vector<Envelope> posted = Posted();
     posted.erase(posted.begin(), posted.begin() + postsBefore);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].DestinationPath, "logs/generic");

@@ -24,62 +24,62 @@ mode_t ModeOf(const std::string& path) {
 }
 
 // Makes folder the current folder until the scope ends.
-class TCurrentFolder {
+class CurrentFolder {
 public:
-  explicit TCurrentFolder(const std::string& folder)
+  explicit CurrentFolder(const std::string& folder)
       : FOld(std::filesystem::current_path()) {
     std::filesystem::current_path(folder);
   }
-  ~TCurrentFolder() { std::filesystem::current_path(FOld); }
+  ~CurrentFolder() { std::filesystem::current_path(FOld); }
 
 private:
   std::filesystem::path FOld;
 };
 
-std::string PrivateName(const TTemporaryFolder& parent) {
+std::string PrivateName(const TemporaryFolder& parent) {
   return parent / ("pravex-" + std::to_string(geteuid()));
 }
 
-struct TRefusal {
+struct Refusal {
   const char* Case;
   // Spoils the private folder's place inside tmpDir; false when this machine cannot.
-  std::function<bool(const TTemporaryFolder& tmpDir, const TTemporaryFolder& elsewhere)> Plant;
+  std::function<bool(const TemporaryFolder& tmpDir, const TemporaryFolder& elsewhere)> Plant;
   std::string Reason;  // the end of the start-up's error
 };
 
 TEST_F(TempFolder, RefusedFolderEndsTheStartupAndNothingIsWrittenElsewhere) {
-  const std::vector<TRefusal> refusals = {
+  const std::vector<Refusal> refusals = {
       {"a link planted as the folder",
-       [](const TTemporaryFolder& tmpDir, const TTemporaryFolder& elsewhere) {
+       [](const TemporaryFolder& tmpDir, const TemporaryFolder& elsewhere) {
          return symlink(elsewhere.Path().c_str(), PrivateName(tmpDir).c_str()) == 0;
        },
        " is a symbolic link."},
       {"a folder pre-created by another user",
-       [](const TTemporaryFolder& tmpDir, const TTemporaryFolder&) {
+       [](const TemporaryFolder& tmpDir, const TemporaryFolder&) {
          return geteuid() == 0 && mkdir(PrivateName(tmpDir).c_str(), 0700) == 0 &&
                 chown(PrivateName(tmpDir).c_str(), 65534, 65534) == 0;
        },
        " belongs to another user (uid 65534)."},
       {"a folder that cannot be made",
-       [](const TTemporaryFolder& tmpDir, const TTemporaryFolder&) {
+       [](const TemporaryFolder& tmpDir, const TemporaryFolder&) {
          setenv("TMPDIR", (tmpDir / "missing").c_str(), 1);
          return true;
        },
        ". No such file or directory"},
   };
   FServer.Serve("/site/config.ini", Configuration("", OneJob));
-  for (const TRefusal& refusal : refusals) {
+  for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.Case);
-    TTemporaryFolder tmpDir;
-    TTemporaryFolder elsewhere(TTemporaryFolder::KeepTmpDir);
-    TTemporaryFolder current(TTemporaryFolder::KeepTmpDir);
+    TemporaryFolder tmpDir;
+    TemporaryFolder elsewhere(TemporaryFolder::KeepTmpDir);
+    TemporaryFolder current(TemporaryFolder::KeepTmpDir);
     if (!refusal.Plant(tmpDir, elsewhere)) {
       ADD_FAILURE() << "cannot plant: only root can give a folder to another user";
       continue;
     }
     const std::string victim = current.WriteFile("victim", VictimText);
     ASSERT_EQ(symlink(victim.c_str(), (current / "PXLOG.tmp").c_str()), 0);
-    TCurrentFolder inside(current.Path());
+    CurrentFolder inside(current.Path());
 
     FEvents.clear();
     FSession = std::make_unique<TSyncSession>();
@@ -102,7 +102,7 @@ TEST_F(TempFolder, RefusedFolderEndsTheStartupAndNothingIsWrittenElsewhere) {
     FSession.reset();
     Logger->SaveToFile();
 
-    EXPECT_EQ(TTemporaryFolder::ReadFile(victim), VictimText);
+    EXPECT_EQ(TemporaryFolder::ReadFile(victim), VictimText);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(current.Path()))
       names.push_back(entry.path().filename().string());
@@ -125,14 +125,14 @@ TEST_F(TempFolder, LogIsPrivateAndALinkPlantedAsItIsNeverFollowed) {
   for (const char* name : {"PXCONFIG.tmp", "PXVER.tmp"})
     EXPECT_EQ(ModeOf(FSession->TempDir() + name), 0600u) << name;
 
-  TTemporaryFolder elsewhere(TTemporaryFolder::KeepTmpDir);
+  TemporaryFolder elsewhere(TemporaryFolder::KeepTmpDir);
   const std::string victim = elsewhere.WriteFile("victim", VictimText);
   std::filesystem::remove(log);
   ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0);
   Logger->Log("after the link was planted");
   Logger->SaveToFile();
   FSession.reset();
-  EXPECT_EQ(TTemporaryFolder::ReadFile(victim), VictimText);
+  EXPECT_EQ(TemporaryFolder::ReadFile(victim), VictimText);
   EXPECT_TRUE(std::filesystem::is_symlink(log));
 }
 

@@ -71,7 +71,7 @@ TEST_F(Startup, RunsItsStepsInOrder) {
   EXPECT_EQ(FEvents[1].Kind, skInfo);
   EXPECT_EQ(FEvents[1].Text, "Transferring version file...");
 
-  EXPECT_EQ(TTemporaryFolder::ReadFile(temp + "PXVER.tmp"), "[Versions]\r\nApp=2.0\r\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(temp + "PXVER.tmp"), "[Versions]\r\nApp=2.0\r\n");
   EXPECT_EQ(FSession->Transfer()->Retries(), 5);
   EXPECT_EQ(FSession->Transfer()->LogServer(), FServer.Url("/log/LogServer.asp"));
   EXPECT_EQ(FSession->Parser()->Transfer(), FSession->Transfer());
@@ -161,7 +161,7 @@ TEST_F(Startup, EmptyVersionFileFetchesNothing) {
 }
 
 TEST_F(Startup, FailuresLeaveWhatWasCreated) {
-  struct TCase {
+  struct Case {
     const char* Name;
     std::string Rest;
     const char* Message;
@@ -175,7 +175,7 @@ TEST_F(Startup, FailuresLeaveWhatWasCreated) {
       {"JobFormulaFails", "[JOB_A]\r\nDEPENDENT=kid\r\n[kid]\r\nName=%Nope%\r\nUPDATEFILE=k,k,\r\n",
        "Variable not assigned: Nope", true, true},
   };
-  for (const TCase& test : cases) {
+  for (const Case& test : cases) {
     SCOPED_TRACE(test.Name);
     FSession.reset();
     FEvents.clear();
@@ -216,11 +216,11 @@ long PeakMemoryKilobytes() {
 }
 
 TEST_F(Startup, JobBoundsEndTheLoad) {
-  struct TBoundCase {
+  struct BoundCase {
     std::string Configuration;
     std::string Failure;
   };
-  const TBoundCase cases[] = {
+  const BoundCase cases[] = {
       // One job per path: 2^22 jobs asked for by a couple of kilobytes.
       {Chain(22, true), "Load jobs failed: the job sections make more than " +
                             std::to_string(MaxLoadedJobs) + " jobs (one for each DEPENDENT path)."},
@@ -228,7 +228,7 @@ TEST_F(Startup, JobBoundsEndTheLoad) {
        "Load jobs failed: dependent jobs nest deeper than " + std::to_string(MaxJobDepth) +
            " levels at section L" + std::to_string(MaxJobDepth) + "."},
   };
-  for (const TBoundCase& entry : cases) {
+  for (const BoundCase& entry : cases) {
     SCOPED_TRACE(entry.Failure);
     const long peakBefore = PeakMemoryKilobytes();
     const auto began = std::chrono::steady_clock::now();
@@ -264,7 +264,7 @@ TEST_F(Startup, DefaultLogServerNeedsItsVariables) {
 
 // The customer check and the copied block, for the cases that differ only in their data.
 TEST_F(Startup, CustomerCheck) {
-  struct TCase {
+  struct Case {
     const char* Name;
     const char* Variables;
     const char* CustInfo;  // nullptr: no section
@@ -288,7 +288,7 @@ TEST_F(Startup, CustomerCheck) {
        "QB_USERACTID=first\r\nLongACTID=C-7\r\nQB_USERACTID=old\r\nExtra=x\r\n",
        {"QB_USERACTID=first", "LongACTID=C-7", "QB_USERACTID=C-7", "Extra=x"}, false},
   };
-  for (const TCase& test : cases) {
+  for (const Case& test : cases) {
     SCOPED_TRACE(test.Name);
     FSession.reset();
     FLinesBefore = LogLines().size();
@@ -310,7 +310,7 @@ TEST_F(Startup, CustomerCheck) {
     // The configuration's own reading keeps the file's lines.
     if (test.CustInfo && std::string(test.Name) == "KeyInFileReplaced") {
       EXPECT_EQ(FSession->Config()->IniFile().ReadString("CustInfo", "QB_USERACTID", ""), "old");
-      EXPECT_TRUE(Contains(TTemporaryFolder::ReadFile(FSession->TempDir() + "PXCONFIG.tmp"),
+      EXPECT_TRUE(Contains(TemporaryFolder::ReadFile(FSession->TempDir() + "PXCONFIG.tmp"),
                            "QB_USERACTID=old"));
     }
   }
@@ -365,7 +365,7 @@ TEST_F(Settings, CancelFlagAndManualMode) {
 }
 
 TEST_F(Settings, HandlerThatSetsCancelSetsTheSessionFlagSilently) {
-  FOnEvent = [](TRecordedEvent&, bool& cancel) { cancel = true; };
+  FOnEvent = [](RecordedEvent&, bool& cancel) { cancel = true; };
   CreateSession(Configuration("", OneJob));
   // The flag set at "Processing configuration file..." ends the fetch that follows.
   EXPECT_THROW(FSession->Startup(), Exception);
@@ -446,17 +446,17 @@ TEST_F(StartupFetch, SilentServerKeepsThePumpRunningAndACancelEndsTheFetch) {
 // with and without an announced length.
 TEST_F(StartupFetch, AnswerAboveTheSizeBoundFailsTheFetch) {
   const std::string huge(TSyncSession::MaxStartupFileSize + 1, ';');
-  struct TCase {
+  struct Case {
     const char* Name;
     const char* Path;
     bool Chunked;
     const char* Error;
     const char* File;
   };
-  for (const TCase& test :
-       {TCase{"configuration", "/site/config.ini", false, "Error transferring configuration file: ",
+  for (const Case& test :
+       {Case{"configuration", "/site/config.ini", false, "Error transferring configuration file: ",
               "PXCONFIG.tmp"},
-        TCase{"version file without a length", "/site/versions.ini", true,
+        Case{"version file without a length", "/site/versions.ini", true,
               "Error transferring version file: ", "PXVER.tmp"}}) {
     SCOPED_TRACE(test.Name);
     CreateSession(Configuration("", OneJob));

@@ -60,7 +60,7 @@ protected:
   }
 
   HttpTestServer FServer;
-  TTemporaryFolder FFolder;
+  TemporaryFolder FFolder;
   TSyncTransferHTTP FTransfer;
   bool FCancelled = false;
   std::vector<Event> FEvents;
@@ -115,7 +115,7 @@ TEST_F(TransferTest, DownloadReportsConnectedProgressDisconnected) {
   Params("site/updates", "setup.exe", target, "3145728");
 
   EXPECT_TRUE(FTransfer.DownloadFile());
-  EXPECT_EQ(body, TTemporaryFolder::ReadFile(target));
+  EXPECT_EQ(body, TemporaryFolder::ReadFile(target));
   EXPECT_EQ((std::vector<int>{skConnected, skProgress, skDisconnected}), KindsFolded());
   EXPECT_EQ("Connected", FEvents.front().Text);
   EXPECT_EQ("Disconnected", FEvents.back().Text);
@@ -161,7 +161,7 @@ TEST_F(TransferTest, LaterAttemptsUseTheFirstResolvedPath) {
   Params("p", "setup", FFolder / "Dl");
   EXPECT_TRUE(FTransfer.DownloadFile());
   EXPECT_EQ(FFolder / "Dl/setup", FTransfer.Destination());
-  EXPECT_EQ("finally", TTemporaryFolder::ReadFile(FFolder / "Dl/setup"));
+  EXPECT_EQ("finally", TemporaryFolder::ReadFile(FFolder / "Dl/setup"));
   EXPECT_EQ(3, FServer.RequestCount("/p/setup"));
 }
 
@@ -351,14 +351,14 @@ TEST_F(TransferTest, UploadedEnvelopeIsWellFormedWhateverTheLogHolds) {
   FTransfer.SetParams({"h", "logs", source, "OK_x.txt", ""});
   EXPECT_TRUE(FTransfer.UploadFile());
 
-  const TXmlEnvelope envelope = ReadXmlEnvelope(FServer.Requests("/log").at(0).Body);
+  const XmlEnvelope envelope = ReadXmlEnvelope(FServer.Requests("/log").at(0).Body);
   EXPECT_EQ(source, envelope.SourceFile);
   EXPECT_EQ("OK_x.txt", envelope.DestinationFile);
   EXPECT_EQ("logs", envelope.DestinationPath);
   EXPECT_EQ("[MachineInfo]_CRLF_[CustInfo]_CRLF_Name=Bell\xEF\xBF\xBD M\xEF\xBF\xBDller_CRLF_[Log]_CRLF_",
             envelope.FileContents);
   // Only the posted copy is mended.
-  EXPECT_EQ(log, TTemporaryFolder::ReadFile(source));
+  EXPECT_EQ(log, TemporaryFolder::ReadFile(source));
 }
 
 TEST_F(TransferTest, UploadAnswerOtherThan200IsFalse) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The four values of an envelope as an XML reader sees them (CDATA sections joined).
-struct TXmlEnvelope {
+struct XmlEnvelope {
   std::string SourceFile;
   std::string DestinationFile;
   std::string DestinationPath;
@@ -19,8 +19,8 @@ struct TXmlEnvelope {
 
 // Reads the envelope as UTF-8 XML; a parse error, a root other than QNL or other children than
 // the four elements in their order fail the calling test.
-inline TXmlEnvelope ReadXmlEnvelope(const std::string& body) {
-  TXmlEnvelope envelope;
+inline XmlEnvelope ReadXmlEnvelope(const std::string& body) {
+  XmlEnvelope envelope;
   QXmlStreamReader reader(QByteArray::fromRawData(body.data(), static_cast<qsizetype>(body.size())));
   std::vector<std::string> names;
   std::string* values[] = {&envelope.SourceFile, &envelope.DestinationFile,

@@ -7,14 +7,14 @@ namespace {
 
 constexpr const char* Clsid = "D7276DA2-8963-4915-AE3F-3A58190724F2";
 
-struct TPageCase {
+struct PageCase {
   const char* Name;
   std::string Html;
   std::vector<std::pair<std::string, std::string>> Expected;
 };
 
 TEST(PageParameters, ReadsTheParamsOfTheControlsObject) {
-  const TPageCase cases[] = {
+  const PageCase cases[] = {
       {"double quotes",
        R"(<object classid="clsid:D7276DA2-8963-4915-AE3F-3A58190724F2"><param name="ConfigFile" value="http://h/c.ini"></object>)",
        {{"ConfigFile", "http://h/c.ini"}}},

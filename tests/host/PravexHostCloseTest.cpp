@@ -26,11 +26,11 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-enum class TLogServer { Refusing, Silent, MissingFile, Unnamed };
+enum class LogServerKind { Refusing, Silent, MissingFile, Unnamed };
 
-struct TCloseCase {
+struct CloseCase {
   const char* Name;
-  TLogServer LogServer;
+  LogServerKind LogServer;
   // The configuration file; "@SITE@" stands for the site, "@LOG@" for the LogServer line.
   std::string Configuration;
   // How long the run may take from its start: the close option's 2 s, the close handling and, for
@@ -39,7 +39,7 @@ struct TCloseCase {
 };
 
 // Names the case in the test's output.
-void PrintTo(const TCloseCase& test, std::ostream* stream) { *stream << test.Name; }
+void PrintTo(const CloseCase& test, std::ostream* stream) { *stream << test.Name; }
 
 const std::string StartingConfiguration =
     "[GENERAL]\nCompanyName=Demo Company\nFTPHost=@SITE@\nFTPPath=updates\nRetries=0\n"
@@ -64,7 +64,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-struct THostResult {
+struct HostResult {
   int ExitCode = -1;
   std::string Output;  // standard output and standard error
   std::chrono::duration<double> Time{};
@@ -72,13 +72,13 @@ struct THostResult {
 };
 
 // Runs pravex-host and stops it when it has not ended within bound.
-THostResult RunHostWithin(const std::vector<std::string>& arguments, std::chrono::seconds bound) {
+HostResult RunHostWithin(const std::vector<std::string>& arguments, std::chrono::seconds bound) {
   std::vector<std::string> command = {PRAVEX_HOST_PATH};
   command.insert(command.end(), arguments.begin(), arguments.end());
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + bound;
-  TToolProcess process(command, true);
-  THostResult result;
+  ToolProcess process(command, true);
+  HostResult result;
   std::string line;
   while (process.ReadLine(line, std::chrono::duration_cast<std::chrono::milliseconds>(
                                     deadline - std::chrono::steady_clock::now())))
@@ -89,7 +89,7 @@ THostResult RunHostWithin(const std::vector<std::string>& arguments, std::chrono
   return result;
 }
 
-class PravexHostClose : public ::testing::TestWithParam<TCloseCase> {
+class PravexHostClose : public ::testing::TestWithParam<CloseCase> {
 protected:
   void SetUp() override {
     setenv("PRAVEX_REGISTRY", (FFolder / "registry.reg").c_str(), 1);
@@ -98,17 +98,17 @@ protected:
     FSite.Serve("/versions.txt", "[Versions]\n");
   }
 
-  std::string LogServerLine(TLogServer kind) {
+  std::string LogServerLine(LogServerKind kind) {
     switch (kind) {
-      case TLogServer::Refusing:
+      case LogServerKind::Refusing:
         return "LogServer=http://127.0.0.1:" + std::to_string(ClosedPort()) + "/log/post\n";
-      case TLogServer::Silent:
+      case LogServerKind::Silent:
         // Longer than the POST may wait; the server's end cuts it short.
         FSite.ServeStalled("/log/post", 10min);
         return "LogServer=" + FSite.Url("/log/post") + "\n";
-      case TLogServer::MissingFile:
+      case LogServerKind::MissingFile:
         return "LogServer=file://" + FFolder / "no-such-folder" + "/log.txt\n";
-      case TLogServer::Unnamed: return "";
+      case LogServerKind::Unnamed: return "";
     }
     return "";
   }
@@ -116,20 +116,20 @@ protected:
   // The session's local log, in the control's private folder below TMPDIR.
   std::string SessionLog() const {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(FFolder.Path()))
-      if (entry.path().filename() == "PXLOG.tmp") return TTemporaryFolder::ReadFile(entry.path());
+      if (entry.path().filename() == "PXLOG.tmp") return TemporaryFolder::ReadFile(entry.path());
     return {};
   }
 
-  TTemporaryFolder FFolder{TTemporaryFolder::PointTmpDir};
+  TemporaryFolder FFolder{TemporaryFolder::PointTmpDir};
   HttpTestServer FSite;
 };
 
 TEST_P(PravexHostClose, EndsOnTimeAnsweringAndPrintingTheErrorBox) {
-  const TCloseCase& test = GetParam();
+  const CloseCase& test = GetParam();
   std::string configuration = Replaced(test.Configuration, "@LOG@", LogServerLine(test.LogServer));
   FSite.Serve("/config.ini", Replaced(configuration, "@SITE@", FSite.Host()));
 
-  const THostResult run = RunHostWithin(
+  const HostResult run = RunHostWithin(
       {"--set", "ConfigFile=" + FSite.Url("/config.ini"), "--close-after", "2"}, test.Bound);
   ASSERT_TRUE(run.Ended) << "still running after " << test.Bound.count() << " s:\n" << run.Output;
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
@@ -148,13 +148,13 @@ TEST_P(PravexHostClose, EndsOnTimeAnsweringAndPrintingTheErrorBox) {
 INSTANTIATE_TEST_SUITE_P(
     , PravexHostClose,
     ::testing::Values(
-        TCloseCase{"RefusingLogServer", TLogServer::Refusing, StartingConfiguration, 30s},
-        TCloseCase{"SilentLogServer", TLogServer::Silent, StartingConfiguration, 95s},
-        TCloseCase{"SecondAttemptToAMissingFile", TLogServer::MissingFile, StartingConfiguration, 30s},
-        TCloseCase{"EmptyConfiguration", TLogServer::Unnamed, "", 30s},
-        TCloseCase{"RandomBytes", TLogServer::Unnamed, RandomBytes(), 30s},
-        TCloseCase{"NoGeneralSection", TLogServer::Unnamed,
+        CloseCase{"RefusingLogServer", LogServerKind::Refusing, StartingConfiguration, 30s},
+        CloseCase{"SilentLogServer", LogServerKind::Silent, StartingConfiguration, 95s},
+        CloseCase{"SecondAttemptToAMissingFile", LogServerKind::MissingFile, StartingConfiguration, 30s},
+        CloseCase{"EmptyConfiguration", LogServerKind::Unnamed, "", 30s},
+        CloseCase{"RandomBytes", LogServerKind::Unnamed, RandomBytes(), 30s},
+        CloseCase{"NoGeneralSection", LogServerKind::Unnamed,
                    "[VARIABLES]\nA=1\n\n[JOB_A]\nName=A\nExistFormula=1\n", 30s}),
-    [](const ::testing::TestParamInfo<TCloseCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -31,9 +31,9 @@ std::vector<std::string> FileNames(const std::string& folder) {
 
 // An update site with one installed product whose version 1 an update program raises to 2,
 // served by site-server, and a page that points the control at it.
-class TDemoSite {
+class DemoSite {
 public:
-  explicit TDemoSite(bool signProgram) {
+  explicit DemoSite(bool signProgram) {
     setenv("PRAVEX_TRUSTED_SIGNERS", FSigning.TrustedSignersFile().c_str(), 1);
     setenv("PRAVEX_REGISTRY", (FFolder / "registry.reg").c_str(), 1);
     setenv("PRAVEX_WINDIR", FFolder.Path().c_str(), 1);
@@ -105,9 +105,9 @@ public:
   std::string Page;
 
 private:
-  TTemporaryFolder FFolder{TTemporaryFolder::PointTmpDir};
-  TSigningFixture FSigning;
-  std::optional<TToolProcess> FServer;
+  TemporaryFolder FFolder{TemporaryFolder::PointTmpDir};
+  SigningFixture FSigning;
+  std::optional<ToolProcess> FServer;
 };
 
 int RunHost(const std::vector<std::string>& arguments, std::string& output) {
@@ -117,7 +117,7 @@ int RunHost(const std::vector<std::string>& arguments, std::string& output) {
 }
 
 TEST(PravexHost, AutorunInstallsASignedUpdateHidesAndUploadsTheLog) {
-  TDemoSite site(true);
+  DemoSite site(true);
   ASSERT_FALSE(site.Host.empty());
   std::string output;
   const auto start = std::chrono::steady_clock::now();
@@ -148,7 +148,7 @@ TEST(PravexHost, AutorunInstallsASignedUpdateHidesAndUploadsTheLog) {
 }
 
 TEST(PravexHost, AnUnsignedUpdateIsNeverStartedAndTheLogTellsTheFailure) {
-  TDemoSite site(false);
+  DemoSite site(false);
   ASSERT_FALSE(site.Host.empty());
   std::string output;
   // The failed job stays queued, so the control stays shown until the host closes it.
@@ -167,7 +167,7 @@ TEST(PravexHost, AnUnsignedUpdateIsNeverStartedAndTheLogTellsTheFailure) {
 }
 
 TEST(PravexHost, AScriptAssignmentStartsTheControlAsThePageDoes) {
-  TDemoSite site(true);
+  DemoSite site(true);
   ASSERT_FALSE(site.Host.empty());
   std::string output;
   // No page: the configuration arrives by a late-bound assignment. The unknown property is
@@ -183,15 +183,15 @@ TEST(PravexHost, AScriptAssignmentStartsTheControlAsThePageDoes) {
 }
 
 TEST(PravexHost, RefusesBadInput) {
-  TDemoSite site(true);
+  DemoSite site(true);
   const std::string noObject = site.Root + "/plain.html";
   WriteTestFile(noObject, "<html><object classid=\"clsid:00000000-0000-0000-0000-000000000000\">"
                           "<param name=ConfigFile value=x></object></html>");
-  struct TCase {
+  struct Case {
     std::vector<std::string> Arguments;
     int ExitCode;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {{"--page", noObject}, 1},
       {{"--page", site.Root + "/missing.html"}, 1},
       {{"--library", site.Root + "/missing.so"}, 1},
@@ -208,7 +208,7 @@ TEST(PravexHost, RefusesBadInput) {
 }
 
 TEST(PravexHost, RegistersAndUnregistersTheControl) {
-  TDemoSite site(true);
+  DemoSite site(true);
   const std::string store = getenv("PRAVEX_REGISTRY");
   std::string output;
   ASSERT_EQ(RunHost({"--register"}, output), 0) << output;

@@ -5,13 +5,13 @@
 
 namespace {
 
-struct TFoldCase {
+struct FoldingCase {
   const char* Name;
   const char* Folded;
 };
 
 TEST(CaseFold, FoldsUtf8BySimpleFoldingAndOtherBytesByTheAsciiLettersOnly) {
-  const TFoldCase cases[] = {
+  const FoldingCase cases[] = {
       {"JOB_Update 1", "job_update 1"},
       {"", ""},
       {"JOB_\xC3\x84", "job_\xC3\xA4"},                          // Ä
@@ -25,7 +25,7 @@ TEST(CaseFold, FoldsUtf8BySimpleFoldingAndOtherBytesByTheAsciiLettersOnly) {
       {"\xC0\xC1" "A", "\xC0\xC1" "a"},                           // an overlong encoding
   };
   std::string scratch;
-  for (const TFoldCase& entry : cases) {
+  for (const FoldingCase& entry : cases) {
     EXPECT_EQ(FoldCase(entry.Name), entry.Folded) << entry.Name;
     EXPECT_TRUE(FoldsTo(entry.Name, entry.Folded, scratch)) << entry.Name;
   }

@@ -5,13 +5,13 @@
 
 namespace {
 
-struct TSplitCase {
+struct SplitCase {
   std::string Text;
   std::vector<std::string> Items;
 };
 
 TEST(CommaText, SplitsByTheRule) {
-  const TSplitCase cases[] = {
+  const SplitCase cases[] = {
       {"", {}},
       {"   ", {}},
       {"a", {"a"}},
@@ -36,7 +36,7 @@ TEST(CommaText, SplitsByTheRule) {
       {"a b,c", {"a", "b", "c"}},
       {"x\x01y", {"x", "y"}},
   };
-  for (const TSplitCase& entry : cases)
+  for (const SplitCase& entry : cases)
     EXPECT_EQ(SplitCommaText(entry.Text), entry.Items) << "text: " << entry.Text;
 }
 

@@ -5,14 +5,14 @@
 
 namespace {
 
-struct TIntCase {
+struct IntCase {
   std::string Text;
   bool Valid;
   std::int32_t Value;
 };
 
 TEST(StrToInt, ReadsDecimalAndHexadecimal) {
-  const TIntCase cases[] = {
+  const IntCase cases[] = {
       {"0", true, 0},
       {"2", true, 2},
       {"+7", true, 7},
@@ -38,7 +38,7 @@ TEST(StrToInt, ReadsDecimalAndHexadecimal) {
       {"1.5", false, 0},
       {"ff", false, 0},
   };
-  for (const TIntCase& entry : cases) {
+  for (const IntCase& entry : cases) {
     std::int32_t value = 12345;
     EXPECT_EQ(TryStrToInt(entry.Text, value), entry.Valid) << "text: '" << entry.Text << "'";
     EXPECT_EQ(value, entry.Valid ? entry.Value : 12345) << "text: '" << entry.Text << "'";

@@ -72,7 +72,7 @@ TEST(TMemIniFile, BracketsAloneAndEmptyHeaders) {
 }
 
 TEST(TMemIniFile, WriteStringChangesMemoryOnly) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.WriteFile("config.ini", "[CustInfo]\nID=1\nid=2\n[Other]\nX=1\n");
   TMemIniFile ini(path);
   ini.WriteString("CUSTINFO", "Id", "77");
@@ -84,11 +84,11 @@ TEST(TMemIniFile, WriteStringChangesMemoryOnly) {
   ini.ReadSectionValues("CustInfo", lines);
   EXPECT_EQ(lines.Texts(), (std::vector<std::string>{"ID=1", "id=77", "Name=Acme"}));
   EXPECT_EQ(ini.ReadString("NEW", "key", ""), "v");
-  EXPECT_EQ(TTemporaryFolder::ReadFile(path), "[CustInfo]\nID=1\nid=2\n[Other]\nX=1\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(path), "[CustInfo]\nID=1\nid=2\n[Other]\nX=1\n");
 }
 
 TEST(TMemIniFile, MissingFileIsEmptyAndUnreadableFileFails) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const TMemIniFile missing(folder / "absent.ini");
   EXPECT_EQ(missing.SectionNames().Count(), 0);
   EXPECT_EQ(missing.ReadString("GENERAL", "Retries", "2"), "2");
@@ -100,7 +100,7 @@ TEST(TMemIniFile, MissingFileIsEmptyAndUnreadableFileFails) {
   }
 }
 
-struct TNameCase {
+struct NameCase {
   const char* Written;
   const char* Asked;
   bool Found;
@@ -109,7 +109,7 @@ struct TNameCase {
 // Section and key names compare by their Unicode simple case folding when they are UTF-8, and
 // by the ASCII letters alone when they are not.
 TEST(TMemIniFile, NamesCompareByTheirCaseFolding) {
-  const TNameCase cases[] = {
+  const NameCase cases[] = {
       {"JOB_\xC3\x84", "job_\xC3\xA4", true},              // Ä, ä
       {"\xCE\xA3\xCE\xA6\xCE\xA3", "\xCF\x83\xCF\x86\xCF\x82", true},  // ΣΦΣ, σφς
       {"\xE2\x84\xAA" "ey", "KEY", true},                   // the Kelvin sign folds to k
@@ -117,7 +117,7 @@ TEST(TMemIniFile, NamesCompareByTheirCaseFolding) {
       {"JOB_\xC4", "job_\xE4", false},                       // Latin-1 bytes stay as they are
       {"JOB_\xC4", "job_\xC4", true},
   };
-  for (const TNameCase& entry : cases) {
+  for (const NameCase& entry : cases) {
     const std::string written = entry.Written;
     TMemIniFile ini = TMemIniFile::FromText("[" + written + "]\n" + written + "=value\n");
     EXPECT_EQ(ini.SectionExists(entry.Asked), entry.Found) << entry.Asked;

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string WriteScript(const TTemporaryFolder& folder, const std::string& name,
+std::string WriteScript(const TemporaryFolder& folder, const std::string& name,
                         const std::string& body) {
   return folder.WriteFile(name, "#!/bin/sh\n" + body + "\n", 0755);
 }
@@ -34,10 +34,10 @@ bool WaitForFile(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
-class TCounted : public TObject {
+class Counted : public TObject {
 public:
-  TCounted(std::vector<int>& freed, int number) : FFreed(freed), FNumber(number) {}
-  ~TCounted() override { FFreed.push_back(FNumber); }
+  Counted(std::vector<int>& freed, int number) : FFreed(freed), FNumber(number) {}
+  ~Counted() override { FFreed.push_back(FNumber); }
 
 private:
   std::vector<int>& FFreed;
@@ -56,7 +56,7 @@ TEST(GetVersionInfoValue, ReadsOurOwnBinary) {
 }
 
 TEST(GetVersionInfoValue, OnlyTheUsEnglishWindows1252TableCounts) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   struct Case {
     std::uint16_t Language, CodePage;
     const char* Expected;
@@ -77,9 +77,9 @@ TEST(GetVersionInfoValue, OnlyTheUsEnglishWindows1252TableCounts) {
 TEST(FreeStringListObjects, FreesLastToFirstThenEmpties) {
   std::vector<int> freed;
   TStringList list;
-  list.Add("a", std::make_unique<TCounted>(freed, 1));
+  list.Add("a", std::make_unique<Counted>(freed, 1));
   list.Add("b");
-  list.Add("c", std::make_unique<TCounted>(freed, 3));
+  list.Add("c", std::make_unique<Counted>(freed, 3));
   FreeStringListObjects(list);
   EXPECT_EQ(freed, (std::vector<int>{3, 1}));
   EXPECT_EQ(list.Count(), 0);
@@ -90,7 +90,7 @@ TEST(FreeStringListObjects, FreesLastToFirstThenEmpties) {
 }
 
 TEST(NewTempFileName, CreatesTwoDistinctEmptyFiles) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string first = NewTempFileName(), second = NewTempFileName();
   const std::regex pattern(std::regex_replace(GetTempPath(), std::regex(R"([.^$|()\[\]{}*+?\\])"),
                                               R"(\$&)") +
@@ -104,13 +104,13 @@ TEST(NewTempFileName, CreatesTwoDistinctEmptyFiles) {
 }
 
 TEST(NewTempFileName, EmptyWithoutPrivateFolder) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   folder.WriteFile("pravex-" + std::to_string(geteuid()), "a file where the folder should be");
   EXPECT_EQ(NewTempFileName(), "");
 }
 
 TEST(DeleteTempFiles, DeletesEveryQnlEntryOnly) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string temp = GetTempPath();
   std::string ours = NewTempFileName();
   for (const auto& name : {"QNL1.tmp", "QNLFFFF.tmp", "QNLlogo.bmp"})
@@ -122,7 +122,7 @@ TEST(DeleteTempFiles, DeletesEveryQnlEntryOnly) {
   std::ofstream(temp + "qnl5.tmp") << "lower case";
   std::filesystem::create_directory(temp + "QNLfolder");
   std::ofstream(temp + "QNLfolder/QNLinner.tmp") << "not descended into";
-  TTemporaryFolder outside(TTemporaryFolder::KeepTmpDir);
+  TemporaryFolder outside(TemporaryFolder::KeepTmpDir);
   const std::string target = outside.WriteFile("QNLtarget.tmp", "never followed");
   std::filesystem::create_symlink(target, temp + "QNLlink");
 
@@ -133,17 +133,17 @@ TEST(DeleteTempFiles, DeletesEveryQnlEntryOnly) {
     left.insert(entry.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"PXLOG.tmp", "PXCONFIG.tmp", "XQNL.tmp", "QNLfolder"}));
   EXPECT_TRUE(std::filesystem::exists(temp + "QNLfolder/QNLinner.tmp"));
-  EXPECT_EQ(TTemporaryFolder::ReadFile(target), "never followed");
+  EXPECT_EQ(TemporaryFolder::ReadFile(target), "never followed");
   EXPECT_FALSE(std::filesystem::exists(ours));
   DeleteTempFiles();  // nothing left to match
 }
 
 TEST(DownloadURLToFile, FetchesFileUrlAndReportsFailure) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string source = folder.WriteFile("source.ini", "[GENERAL]\r\nName=1\r\n");
   std::string target = folder / "target.tmp";
   EXPECT_TRUE(DownloadURLToFile("file://" + source, target));
-  EXPECT_EQ(TTemporaryFolder::ReadFile(target), "[GENERAL]\r\nName=1\r\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(target), "[GENERAL]\r\nName=1\r\n");
 
   EXPECT_FALSE(DownloadURLToFile("file://" + folder / "missing.ini", folder / "other.tmp"));
   EXPECT_FALSE(std::filesystem::exists(folder / "other.tmp"));
@@ -152,7 +152,7 @@ TEST(DownloadURLToFile, FetchesFileUrlAndReportsFailure) {
 }
 
 TEST(ExecuteFile, WaitsWhileTheMessagePumpRuns) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string done = folder / "done";
   std::string script = WriteScript(folder, "update.sh", "sleep 0.3\necho ok > \"$1\"\nexit 7");
   int pumped = 0;
@@ -170,7 +170,7 @@ TEST(ExecuteFile, WaitsWhileTheMessagePumpRuns) {
 }
 
 TEST(ExecuteFile, WithoutWaitReturnsAtOnce) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string done = folder / "done";
   std::string script = WriteScript(folder, "update.sh", "sleep 0.3\necho ok > \"$1\"");
   EXPECT_TRUE(RunCommandLine(false, script + " " + done));
@@ -179,7 +179,7 @@ TEST(ExecuteFile, WithoutWaitReturnsAtOnce) {
 }
 
 // The shell fallback, with a stand-in xdg-open as the only program on PATH.
-class ShellFallback : public TStandInOpenerTest {};
+class ShellFallback : public StandInOpenerTest {};
 
 TEST_F(ShellFallback, RunCommandLineHandsTheWholeLineToTheShell) {
   WriteOpener(0);
@@ -241,15 +241,15 @@ TEST_F(ShellFallback, TrueWhenTheOpenerStartsFalseWhenThereIsNone) {
 
 TEST(GetNetworkID, JoinsDomainComputerAndUserWithDefaults) {
   struct Reset {
-    ~Reset() { SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::None); }
+    ~Reset() { SetNetworkIdentityFailureForTesting(NetworkIdentityFailure::None); }
   } reset;
-  TNetworkIdentity identity;
+  NetworkIdentity identity;
   ASSERT_TRUE(QueryNetworkIdentity(identity));
   std::string domain = identity.UserDomain.empty() ? "UnnamedDomain" : identity.UserDomain;
   EXPECT_EQ(GetNetworkID(), domain + "-" + identity.ComputerName + "-" + identity.UserName);
 
-  SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::Whole);
+  SetNetworkIdentityFailureForTesting(NetworkIdentityFailure::Whole);
   EXPECT_EQ(GetNetworkID(), "UnnamedDomain-UnnamedComputer-UnnamedUser");
-  SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::UserName);
+  SetNetworkIdentityFailureForTesting(NetworkIdentityFailure::UserName);
   EXPECT_EQ(GetNetworkID(), domain + "-" + identity.ComputerName + "-UnnamedUser");
 }

@@ -28,7 +28,7 @@ protected:
   }
   void TearDown() override {
     unsetenv("PRAVEX_WINDIR");
-    SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::None);
+    SetNetworkIdentityFailureForTesting(NetworkIdentityFailure::None);
     SetNetworkIdentityQueryHookForTesting({});
   }
 
@@ -46,27 +46,27 @@ protected:
     return match[3];
   }
 
-  TTemporaryFolder FFolder;
+  TemporaryFolder FFolder;
 };
 
 }  // namespace
 
 TEST_F(TLoggerObjTest, FirstLogWritesMachineInfoBlock) {
-  TNetworkIdentity identity;
+  NetworkIdentity identity;
   ASSERT_TRUE(QueryNetworkIdentity(identity));
   const std::string domain = identity.UserDomain.empty() ? "UnnamedDomain" : identity.UserDomain;
   struct Case {
-    TNetworkIdentityFailure Failure;
+    NetworkIdentityFailure Failure;
     std::vector<std::string> Network;
   };
   const Case cases[] = {
-      {TNetworkIdentityFailure::None,
+      {NetworkIdentityFailure::None,
        {"UserDomain=" + domain, "ComputerName=" + identity.ComputerName,
         "UserName=" + identity.UserName}},
-      {TNetworkIdentityFailure::Whole,
+      {NetworkIdentityFailure::Whole,
        {"Network information not available.", "UserDomain=UnnamedDomain",
         "ComputerName=UnnamedComputer", "UserName=UnnamedUser"}},
-      {TNetworkIdentityFailure::UserName,
+      {NetworkIdentityFailure::UserName,
        {"Network information not available.", "UserDomain=" + domain,
         "ComputerName=" + identity.ComputerName, "UserName=UnnamedUser"}},
   };
@@ -148,7 +148,7 @@ TEST_F(TLoggerObjTest, MessageWithLineBreaksIsOneEntry) {
 }
 
 TEST_F(TLoggerObjTest, TimeStampUsesLocaleAndDropsMidnight) {
-  TLocaleTimeFormat american = LocaleTimeFormatFromPatterns("%-m/%-d/%Y", "%-I:%M:%S %p", "AM", "PM");
+  LocaleTimeFormat american = LocaleTimeFormatFromPatterns("%-m/%-d/%Y", "%-I:%M:%S %p", "AM", "PM");
   SetLocaleTimeFormatForTesting(&american);
   std::tm time{};
   time.tm_year = 105, time.tm_mon = 5, time.tm_mday = 19;
@@ -174,7 +174,7 @@ TEST_F(TLoggerObjTest, SavesEveryEntryWithCrLf) {
   logger.SetFileName(file);
   logger.AddLines({"one", "two\r\n", ""}, true);
   logger.SaveToFile();
-  EXPECT_EQ(TTemporaryFolder::ReadFile(file), "one\r\ntwo\r\n\r\n\r\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(file), "one\r\ntwo\r\n\r\n\r\n");
 }
 
 TEST_F(TLoggerObjTest, IgnoresFileThatCannotBeCreated) {
@@ -187,7 +187,7 @@ TEST_F(TLoggerObjTest, IgnoresFileThatCannotBeCreated) {
 
   logger.SetFileName(FFolder / "PXLOG.tmp");
   logger.SaveToFile();
-  EXPECT_EQ(TTemporaryFolder::ReadFile(FFolder / "PXLOG.tmp"), "kept\r\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(FFolder / "PXLOG.tmp"), "kept\r\n");
 
   logger.SetFileName("");
   logger.SaveToFile();  // does nothing
@@ -208,7 +208,7 @@ TEST_F(TLoggerObjTest, PassesOtherSaveFailuresOn) {
 }
 
 TEST(SaveToPrivateFile, NamesTheFileItCannotCreate) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string name = folder / "missing/log.txt";
   try {
     SaveToPrivateFile(TStringList{"a"}, name);
@@ -231,10 +231,10 @@ TEST_F(TLoggerObjTest, GetLinesReplacesOrAppends) {
 }
 
 TEST_F(TLoggerObjTest, SavesAutomaticallyAtTheInterval) {
-  SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::None);
+  SetNetworkIdentityFailureForTesting(NetworkIdentityFailure::None);
   std::string file = FFolder / "auto.log";
   auto savedLines = [&] {
-    std::string text = TTemporaryFolder::ReadFile(file);
+    std::string text = TemporaryFolder::ReadFile(file);
     std::size_t count = 0;
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
       ++count;
@@ -247,8 +247,8 @@ TEST_F(TLoggerObjTest, SavesAutomaticallyAtTheInterval) {
   // counted line is "UserName=", so the first save holds the block up to that line.
   logger.Log("m1");
   EXPECT_EQ(savedLines(), 7u);
-  EXPECT_NE(TTemporaryFolder::ReadFile(file).find("UserName="), std::string::npos);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(file).find("WinDir="), std::string::npos);
+  EXPECT_NE(TemporaryFolder::ReadFile(file).find("UserName="), std::string::npos);
+  EXPECT_EQ(TemporaryFolder::ReadFile(file).find("WinDir="), std::string::npos);
   logger.Log("m2");
   EXPECT_EQ(savedLines(), 7u);
   logger.Log("m3");  // the tenth counted line: the whole block and m1 to m3
@@ -261,9 +261,9 @@ TEST_F(TLoggerObjTest, SavesAutomaticallyAtTheInterval) {
   lines.SetFileName(other);
   lines.SetAutoSaveInterval(5);
   lines.AddLines({"1", "2", "3", "4", "5", "6", "7"}, true);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(other), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(other), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
   lines.AddLines({"8", "9", "10", "11"}, true);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(other).size(), 21u) << "the count restarted at 0";
+  EXPECT_EQ(TemporaryFolder::ReadFile(other).size(), 21u) << "the count restarted at 0";
 }
 
 TEST_F(TLoggerObjTest, DestroyingUnusedLoggerWritesEmptyFile) {
@@ -274,7 +274,7 @@ TEST_F(TLoggerObjTest, DestroyingUnusedLoggerWritesEmptyFile) {
     logger.SetFileName(file);
   }
   EXPECT_TRUE(std::filesystem::exists(file));
-  EXPECT_EQ(TTemporaryFolder::ReadFile(file), "");
+  EXPECT_EQ(TemporaryFolder::ReadFile(file), "");
 }
 
 TEST(Logger, ExistsFromLoadWithProgramNameLog) {
@@ -293,16 +293,16 @@ TEST(Logger, ChildLogsAndEnds) {
 }
 
 TEST(Logger, SavedWhenTheProgramEnds) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string file = folder / "child.log";
   setenv("PRAVEX_TEST_LOGGER_FILE", file.c_str(), 1);
   ProcessInformation child;
   bool started = SpawnProcess({GetModuleFileName(), "--gtest_filter=Logger.ChildLogsAndEnds"}, child);
   unsetenv("PRAVEX_TEST_LOGGER_FILE");
   ASSERT_TRUE(started);
-  ASSERT_EQ(WaitForProcess(child, 60000), TWaitResult::Ended);
+  ASSERT_EQ(WaitForProcess(child, 60000), WaitResult::Ended);
   EXPECT_EQ(child.ExitCode, 0);
-  std::string log = TTemporaryFolder::ReadFile(file);
+  std::string log = TemporaryFolder::ReadFile(file);
   EXPECT_EQ(log.rfind("[MachineInfo]\r\n---< MachineInfo >---\r\n", 0), 0u) << log;
   EXPECT_NE(log.find("\r\n---< MachineInfo >---\r\n\r\n[Log]\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(": from the child\r\n"), std::string::npos) << log;

@@ -12,12 +12,12 @@ std::string Envelope(const std::string& destination) {
 }
 
 TEST(LogFileName, KeepsEveryNameInsideTheFolder) {
-  struct TCase {
+  struct Case {
     std::string Body;
     std::string Path;
     std::string Expected;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {Envelope("OK_NoSuite_example.org-host-user-20261225-235959007.txt"), "/upload",
        "OK_NoSuite_example.org-host-user-20261225-235959007.txt"},
       {Envelope("ERR_UnnamedDomain-host-user-20261225-000000000.txt"), "/upload",
@@ -34,7 +34,7 @@ TEST(LogFileName, KeepsEveryNameInsideTheFolder) {
       {"no envelope", "/logs/", "log"},
       {"<DestinationFile>unterminated", "/", "log"},
   };
-  for (const TCase& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.Body);
     EXPECT_EQ(LogFileName(testCase.Body, testCase.Path), testCase.Expected);
   }
@@ -45,17 +45,17 @@ TEST(LogFileName, CutsOverlongNames) {
 }
 
 TEST(LogFileName, NumbersTakenNamesBeforeTheExtension) {
-  struct TCase {
+  struct Case {
     std::string Name;
     unsigned Attempt;
     std::string Expected;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {"OK_a.txt", 1, "OK_a.txt"},     {"OK_a.txt", 2, "OK_a-2.txt"},
       {"OK_a.b.txt", 12, "OK_a.b-12.txt"}, {"log", 3, "log-3"},
       {"post.", 2, "post-2."},
   };
-  for (const TCase& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.Name);
     EXPECT_EQ(NumberedFileName(testCase.Name, testCase.Attempt), testCase.Expected);
   }

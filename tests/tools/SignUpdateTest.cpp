@@ -12,8 +12,8 @@ namespace {
 const std::string Program = "#!/bin/sh\nexit 0\n";
 
 TEST(SignUpdate, SignsInPlaceAndToAnotherFile) {
-  const TSigningFixture signing;
-  const TSignerFiles& signer = signing.Signer(TTestSigner::Valid);
+  const SigningFixture signing;
+  const SignerFiles& signer = signing.Signer(TestSigner::Valid);
   const std::string input = signing.PathOf("setup.sh");
   WriteTestFile(input, Program);
   ASSERT_EQ(chmod(input.c_str(), 0640), 0);
@@ -41,20 +41,20 @@ TEST(SignUpdate, SignsInPlaceAndToAnotherFile) {
 }
 
 TEST(SignUpdate, FailsWithoutTouchingTheFile) {
-  const TSigningFixture signing;
-  const TSignerFiles& valid = signing.Signer(TTestSigner::Valid);
-  const TSignerFiles& other = signing.Signer(TTestSigner::Untrusted);
+  const SigningFixture signing;
+  const SignerFiles& valid = signing.Signer(TestSigner::Valid);
+  const SignerFiles& other = signing.Signer(TestSigner::Untrusted);
   const std::string input = signing.PathOf("setup.sh");
   WriteTestFile(input, Program);
   const std::string damaged = signing.PathOf("damaged.sh");
   WriteTestFile(damaged, Program + "~Module signature appended~\n");
 
-  struct TCase {
+  struct Case {
     const char* Name;
     std::vector<std::string> Arguments;
     int Expected;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {"key of another certificate",
        {SIGN_UPDATE_PATH, "--key", other.KeyFile, "--cert", valid.CertificateFile, input}, 1},
       {"missing key file",
@@ -75,7 +75,7 @@ TEST(SignUpdate, FailsWithoutTouchingTheFile) {
        2},
       {"option without value", {SIGN_UPDATE_PATH, input, "--key"}, 2},
   };
-  for (const TCase& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.Name);
     std::string printed;
     EXPECT_EQ(RunTool(testCase.Arguments, printed), testCase.Expected);

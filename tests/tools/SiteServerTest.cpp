@@ -16,7 +16,7 @@
 namespace {
 
 // Starts the server on a free port and returns the port it printed.
-int StartServer(TToolProcess& server) {
+int StartServer(ToolProcess& server) {
   std::string line;
   if (!server.ReadLine(line)) return 0;
   std::smatch match;
@@ -26,14 +26,14 @@ int StartServer(TToolProcess& server) {
 }
 
 TEST(SiteServer, ServesTheSiteAndStoresPostedLogs) {
-  const TSigningFixture signing;
+  const SigningFixture signing;
   const std::string root = signing.PathOf("site");
   const std::string logs = signing.PathOf("logs");
   std::filesystem::create_directories(root + "/updates");
   signing.WriteSignedFile(root + "/updates/setup.bin", "update program\n");
   WriteTestFile(signing.PathOf("secret.txt"), "not for the web");
 
-  TToolProcess server({SITE_SERVER_PATH, "--root", root, "--logs", logs, "--port", "0"});
+  ToolProcess server({SITE_SERVER_PATH, "--root", root, "--logs", logs, "--port", "0"});
   const int port = StartServer(server);
   ASSERT_GT(port, 0);
   httplib::Client client("127.0.0.1", port);
@@ -90,10 +90,10 @@ TEST(SiteServer, ServesTheSiteAndStoresPostedLogs) {
 // The engine's own upload, as the session makes it for its generic and its customer-specific
 // destination, lands under the name the engine gave it.
 TEST(SiteServer, StoresTheEngineUploadUnderItsName) {
-  const TSigningFixture folder;
+  const SigningFixture folder;
   const std::string logs = folder.PathOf("logs");
   std::filesystem::create_directories(folder.PathOf("site"));
-  TToolProcess server({SITE_SERVER_PATH, "--root", folder.PathOf("site"), "--logs", logs});
+  ToolProcess server({SITE_SERVER_PATH, "--root", folder.PathOf("site"), "--logs", logs});
   const int port = StartServer(server);
   ASSERT_GT(port, 0);
 
@@ -123,18 +123,18 @@ TEST(SiteServer, StoresTheEngineUploadUnderItsName) {
 }
 
 TEST(SiteServer, RefusesBadArguments) {
-  const TSigningFixture folder;
-  struct TCase {
+  const SigningFixture folder;
+  struct Case {
     std::vector<std::string> Arguments;
     int Expected;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {{SITE_SERVER_PATH}, 2},
       {{SITE_SERVER_PATH, "--root", folder.Folder()}, 2},
       {{SITE_SERVER_PATH, "--root", folder.Folder(), "--logs", folder.PathOf("l"), "--port", "x"}, 2},
       {{SITE_SERVER_PATH, "--root", folder.PathOf("none"), "--logs", folder.PathOf("l")}, 1},
   };
-  for (const TCase& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.Arguments.size());
     std::string output;
     EXPECT_EQ(RunTool(testCase.Arguments, output), testCase.Expected);

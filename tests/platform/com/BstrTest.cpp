@@ -48,7 +48,7 @@ TEST(Bstr, ReAllocReplacesTheTarget) {
 }
 
 TEST(Bstr, Utf8AndUtf16ConvertBothWays) {
-  struct TCase {
+  struct Case {
     std::string Utf8;
     std::u16string Utf16;
   } cases[] = {
@@ -61,7 +61,7 @@ TEST(Bstr, Utf8AndUtf16ConvertBothWays) {
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8ToUtf16(c.Utf8), c.Utf16) << c.Utf8;
     EXPECT_EQ(Utf16ToUtf8(c.Utf16), c.Utf8) << c.Utf8;
-    TBstr text(c.Utf8);
+    Bstr text(c.Utf8);
     EXPECT_EQ(text.View(), c.Utf16);
     EXPECT_EQ(text.ToUtf8(), c.Utf8);
   }
@@ -76,13 +76,13 @@ TEST(Bstr, MalformedInputBecomesReplacementCharacters) {
 }
 
 TEST(Bstr, OwnerMovesAttachesAndDetaches) {
-  TBstr first("one");
-  TBstr second = std::move(first);
+  Bstr first("one");
+  Bstr second = std::move(first);
   EXPECT_EQ(first.Get(), nullptr);
   EXPECT_EQ(second.ToUtf8(), "one");
   BSTR raw = second.Detach();
   EXPECT_EQ(second.Get(), nullptr);
-  TBstr again = TBstr::Attach(raw);
+  Bstr again = Bstr::Attach(raw);
   EXPECT_EQ(again.Length(), 3u);
   *again.Out() = SysAllocString(u"two");
   EXPECT_EQ(again.ToUtf8(), "two");

@@ -11,15 +11,15 @@ constexpr CLSID OtherClsid = MakeGuid("A1B2C3D4-0000-4000-8000-000000000002");
 class ClassFactoryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ComRegisterClassFactory(TestClsid, [this]() -> TComPtr<IUnknown> {
+    ComRegisterClassFactory(TestClsid, [this]() -> ComPtr<IUnknown> {
       if (FCreatorThrows) throw EOleSysError("No more objects", E_ACCESSDENIED);
-      return TComPtr<IUnknown>(MakeComObject<TTestObject>().Get()->Identity());
+      return ComPtr<IUnknown>(MakeComObject<TestObject>().Get()->Identity());
     });
   }
   void TearDown() override { ComRevokeClassFactories(); }
 
-  TComPtr<IClassFactory> Factory() {
-    TComPtr<IClassFactory> factory;
+  ComPtr<IClassFactory> Factory() {
+    ComPtr<IClassFactory> factory;
     EXPECT_EQ(ComGetClassObject(TestClsid, IID_IClassFactory, factory.OutVoid()), S_OK);
     return factory;
   }
@@ -40,10 +40,10 @@ TEST_F(ClassFactoryTest, AnotherClassIsNotAvailable) {
 
 TEST_F(ClassFactoryTest, UnloadWaitsForObjectsLocksAndFactoryHolders) {
   EXPECT_EQ(ComModuleCanUnloadNow(), S_OK);
-  TComPtr<IClassFactory> factory = Factory();
+  ComPtr<IClassFactory> factory = Factory();
   EXPECT_EQ(ComModuleCanUnloadNow(), S_FALSE);  // somebody holds the factory
 
-  TComPtr<ITestObject> object;
+  ComPtr<ITestObject> object;
   ASSERT_EQ(factory->CreateInstance(nullptr, ITestObject::Iid, object.OutVoid()), S_OK);
   factory.Reset();
   EXPECT_EQ(ComModuleObjectCount(), 1);
@@ -60,7 +60,7 @@ TEST_F(ClassFactoryTest, UnloadWaitsForObjectsLocksAndFactoryHolders) {
 
 TEST_F(ClassFactoryTest, CreateInstanceRefusesAggregationAndMissingInterfaces) {
   auto factory = Factory();
-  auto outer = MakeComObject<TTestObject>();
+  auto outer = MakeComObject<TestObject>();
   void* object = reinterpret_cast<void*>(1);
   EXPECT_EQ(factory->CreateInstance(outer->Identity(), IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(object, nullptr);
@@ -75,19 +75,19 @@ TEST_F(ClassFactoryTest, CreatorFailureComesBackWithErrorInformation) {
   void* object = nullptr;
   EXPECT_EQ(Factory()->CreateInstance(nullptr, IID_IUnknown, &object), E_ACCESSDENIED);
   EXPECT_EQ(object, nullptr);
-  TComPtr<IErrorInfo> error;
+  ComPtr<IErrorInfo> error;
   ASSERT_EQ(GetErrorInfo(0, error.Out()), S_OK);
-  TBstr description;
+  Bstr description;
   error->GetDescription(description.Out());
   EXPECT_EQ(description.ToUtf8(), "No more objects");
 }
 
 TEST_F(ClassFactoryTest, FactoryOutlivesRevocationWhileHeld) {
-  TComPtr<IClassFactory> factory = Factory();
+  ComPtr<IClassFactory> factory = Factory();
   ComRevokeClassFactories();
   void* object = reinterpret_cast<void*>(1);
   EXPECT_EQ(ComGetClassObject(TestClsid, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
-  TComPtr<IUnknown> created;
+  ComPtr<IUnknown> created;
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, created.OutVoid()), S_OK);
   created.Reset();
   factory.Reset();

@@ -8,9 +8,9 @@ namespace {
 
 // A connectable object with one point for the test events that holds a single sink, like the
 // control's; it raises event 203 from its notice of a new sink.
-class TConnectable final : public TComObject<IConnectionPointContainer> {
+class Connectable final : public TComObject<IConnectionPointContainer> {
 public:
-  TConnectable()
+  Connectable()
       : FPoint({.EventIid = IID_ITestEvents,
                 .Container = this,
                 .MaxSinks = 1,
@@ -34,19 +34,19 @@ public:
 
 class ConnectionPointTest : public ::testing::Test {
 protected:
-  TComPtr<IConnectionPoint> Point() {
-    TComPtr<IConnectionPoint> point;
+  ComPtr<IConnectionPoint> Point() {
+    ComPtr<IConnectionPoint> point;
     EXPECT_EQ(FObject->FindConnectionPoint(IID_ITestEvents, point.Out()), S_OK);
     return point;
   }
 
-  TComPtr<TConnectable> FObject = MakeComObject<TConnectable>();
+  ComPtr<Connectable> FObject = MakeComObject<Connectable>();
 };
 
 }  // namespace
 
 TEST_F(ConnectionPointTest, FirstSinkIsNoticedBeforeItsCookieAndHearsWhatTheOwnerRaises) {
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   DWORD cookie = 0;
   ASSERT_EQ(Point()->Advise(sink->Identity(), &cookie), S_OK);
   EXPECT_NE(cookie, 0u);
@@ -57,8 +57,8 @@ TEST_F(ConnectionPointTest, FirstSinkIsNoticedBeforeItsCookieAndHearsWhatTheOwne
 }
 
 TEST_F(ConnectionPointTest, SecondSinkIsRefusedAndTheFirstStays) {
-  auto first = MakeComObject<TRecordingSink>();
-  auto second = MakeComObject<TRecordingSink>();
+  auto first = MakeComObject<RecordingSink>();
+  auto second = MakeComObject<RecordingSink>();
   DWORD firstCookie = 0, secondCookie = 0;
   ASSERT_EQ(Point()->Advise(first->Identity(), &firstCookie), S_OK);
   EXPECT_EQ(static_cast<std::uint32_t>(Point()->Advise(second->Identity(), &secondCookie)),
@@ -78,7 +78,7 @@ TEST_F(ConnectionPointTest, SecondSinkIsRefusedAndTheFirstStays) {
 }
 
 TEST_F(ConnectionPointTest, SinkWithoutTheEventInterfaceIsRefused) {
-  auto deaf = MakeComObject<TRecordingSink>(false);
+  auto deaf = MakeComObject<RecordingSink>(false);
   DWORD cookie = 7;
   EXPECT_EQ(Point()->Advise(deaf->Identity(), &cookie), CONNECT_E_CANNOTCONNECT);
   EXPECT_EQ(cookie, 0u);
@@ -88,10 +88,10 @@ TEST_F(ConnectionPointTest, SinkWithoutTheEventInterfaceIsRefused) {
 }
 
 TEST_F(ConnectionPointTest, ByReferenceArgumentCarriesTheSinksAnswer) {
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   DWORD cookie = 0;
   ASSERT_EQ(Point()->Advise(sink->Identity(), &cookie), S_OK);
-  struct TCase {
+  struct Case {
     SHORT Given;
     SHORT Answer;
   } cases[] = {{65, 0}, {65, 321}, {255, 255}};
@@ -108,7 +108,7 @@ TEST_F(ConnectionPointTest, ByReferenceArgumentCarriesTheSinksAnswer) {
 }
 
 TEST_F(ConnectionPointTest, FireReportsTheSinksFailure) {
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   sink->FResult = E_FAIL;
   DWORD cookie = 0;
   ASSERT_EQ(Point()->Advise(sink->Identity(), &cookie), S_OK);
@@ -122,17 +122,17 @@ TEST_F(ConnectionPointTest, PointReportsItsInterfaceContainerAndConnections) {
   IID iid{};
   EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
   EXPECT_EQ(iid, IID_ITestEvents);
-  TComPtr<IConnectionPointContainer> container;
+  ComPtr<IConnectionPointContainer> container;
   EXPECT_EQ(point->GetConnectionPointContainer(container.Out()), S_OK);
   EXPECT_EQ(container.Get(), static_cast<IConnectionPointContainer*>(FObject.Get()));
 
-  TComPtr<IConnectionPoint> none;
+  ComPtr<IConnectionPoint> none;
   EXPECT_EQ(FObject->FindConnectionPoint(IID_IPropertyNotifySink, none.Out()), CONNECT_E_NOCONNECTION);
 
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
-  TComPtr<IEnumConnections> connections;
+  ComPtr<IEnumConnections> connections;
   ASSERT_EQ(point->EnumConnections(connections.Out()), S_OK);
   CONNECTDATA data[2] = {};
   ULONG fetched = 0;
@@ -144,19 +144,19 @@ TEST_F(ConnectionPointTest, PointReportsItsInterfaceContainerAndConnections) {
   EXPECT_EQ(connections->Skip(1), S_OK);
   EXPECT_EQ(connections->Skip(1), S_FALSE);
 
-  TComPtr<IEnumConnectionPoints> points;
+  ComPtr<IEnumConnectionPoints> points;
   ASSERT_EQ(FObject->EnumConnectionPoints(points.Out()), S_OK);
   IConnectionPoint* found = nullptr;
   EXPECT_EQ(points->Next(1, &found, nullptr), S_OK);
   EXPECT_EQ(found, point.Get());
   found->Release();
-  TComPtr<IEnumConnectionPoints> clone;
+  ComPtr<IEnumConnectionPoints> clone;
   EXPECT_EQ(points->Clone(clone.Out()), S_OK);
   EXPECT_EQ(clone->Next(1, &found, nullptr), S_FALSE);
 }
 
 TEST_F(ConnectionPointTest, SinksAreReleasedWithTheObject) {
-  auto sink = MakeComObject<TRecordingSink>();
+  auto sink = MakeComObject<RecordingSink>();
   DWORD cookie = 0;
   ASSERT_EQ(Point()->Advise(sink->Identity(), &cookie), S_OK);
   EXPECT_EQ(sink->References(), 2u);

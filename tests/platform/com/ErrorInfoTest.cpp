@@ -7,25 +7,25 @@
 
 namespace {
 
-struct TError {
+struct ErrorDetails {
   std::string Description;
   std::string Source;
 };
 
 // Takes the thread's error information, as a caller of a failed method does.
-std::optional<TError> TakeError() {
-  TComPtr<IErrorInfo> error;
+std::optional<ErrorDetails> TakeError() {
+  ComPtr<IErrorInfo> error;
   if (GetErrorInfo(0, error.Out()) != S_OK) return std::nullopt;
-  TBstr description, source;
+  Bstr description, source;
   error->GetDescription(description.Out());
   error->GetSource(source.Out());
-  return TError{description.ToUtf8(), source.ToUtf8()};
+  return ErrorDetails{description.ToUtf8(), source.ToUtf8()};
 }
 
 }  // namespace
 
 TEST(ErrorInfo, SetThenGetHandsTheObjectOutOnce) {
-  TComPtr<ICreateErrorInfo> created;
+  ComPtr<ICreateErrorInfo> created;
   ASSERT_EQ(CreateErrorInfo(created.Out()), S_OK);
   created->SetDescription(const_cast<LPOLESTR>(u"Invalid ConfigFile"));
   created->SetSource(const_cast<LPOLESTR>(u"Pravex.Pravex"));
@@ -41,7 +41,7 @@ TEST(ErrorInfo, SetThenGetHandsTheObjectOutOnce) {
 
   SetErrorInfo(0, error.Get());
   SetErrorInfo(0, nullptr);  // clearing
-  TComPtr<IErrorInfo> none;
+  ComPtr<IErrorInfo> none;
   EXPECT_EQ(GetErrorInfo(0, none.Out()), S_FALSE);
   EXPECT_FALSE(none);
 }
@@ -57,7 +57,7 @@ TEST(ErrorInfo, EachThreadHasItsOwnSlot) {
 }
 
 TEST(ErrorInfo, GuardTurnsEveryEscapingErrorIntoAnHResult) {
-  struct TCase {
+  struct Case {
     const char* Name;
     std::function<void()> Body;
     HRESULT Result;

@@ -4,14 +4,14 @@
 #include "tests/platform/com/TestObjects.h"
 
 TEST(ObjectSafety, BothOptionsSupportedAndTheLastSettingReported) {
-  auto object = MakeComObject<TTestObject>();
-  TObjectSafetyOptions safety;
+  auto object = MakeComObject<TestObject>();
+  ObjectSafetyOptions safety;
   DWORD supported = 0, enabled = 99;
   ASSERT_EQ(safety.Get(object->Identity(), IID_IDispatch, &supported, &enabled), S_OK);
   EXPECT_EQ(supported, INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA);
   EXPECT_EQ(enabled, 0u);
 
-  struct TCase {
+  struct Case {
     DWORD Mask, Enabled, Reported;
   } cases[] = {
       {INTERFACESAFE_FOR_UNTRUSTED_CALLER, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
@@ -28,8 +28,8 @@ TEST(ObjectSafety, BothOptionsSupportedAndTheLastSettingReported) {
 }
 
 TEST(ObjectSafety, InterfaceTheObjectLacksIsRefused) {
-  auto object = MakeComObject<TTestObject>();
-  TObjectSafetyOptions safety;
+  auto object = MakeComObject<TestObject>();
+  ObjectSafetyOptions safety;
   DWORD supported = 5, enabled = 5;
   EXPECT_EQ(safety.Get(object->Identity(), IID_IClassFactory, &supported, &enabled), E_NOINTERFACE);
   EXPECT_EQ(supported, 0u);

@@ -6,15 +6,15 @@
 
 namespace {
 
-TComPtr<IFont> MakeFont(const char16_t* name = u"Tahoma", LONGLONG points = 8, SHORT weight = FW_NORMAL) {
+ComPtr<IFont> MakeFont(const char16_t* name = u"Tahoma", LONGLONG points = 8, SHORT weight = FW_NORMAL) {
   FONTDESC description{sizeof(FONTDESC), const_cast<LPOLESTR>(name), CY{points * 10000}, weight,
                        1, FALSE, TRUE, FALSE};
-  TComPtr<IFont> font;
+  ComPtr<IFont> font;
   EXPECT_EQ(OleCreateFontIndirect(&description, IID_IFont, font.OutVoid()), S_OK);
   return font;
 }
 
-class TNotifySink final : public TComObject<IPropertyNotifySink> {
+class NotifySink final : public TComObject<IPropertyNotifySink> {
 public:
   std::vector<DISPID> FChanged;
   HRESULT OnChanged(DISPID dispId) override {
@@ -28,7 +28,7 @@ public:
 
 TEST(OleFont, KeepsTheAttributesItWasMadeWith) {
   auto font = MakeFont(u"Tahoma", 8, FW_BOLD);
-  TBstr name;
+  Bstr name;
   ASSERT_EQ(font->get_Name(name.Out()), S_OK);
   EXPECT_EQ(name.ToUtf8(), "Tahoma");
   CY size{};
@@ -50,7 +50,7 @@ TEST(OleFont, KeepsTheAttributesItWasMadeWith) {
 
 TEST(OleFont, BoldAndWeightFollowEachOther) {
   auto font = MakeFont();
-  struct TCase {
+  struct Case {
     SHORT Weight;
     bool Bold;
   } cases[] = {{400, false}, {700, true}, {900, true}, {600, false}};
@@ -71,14 +71,14 @@ TEST(OleFont, BoldAndWeightFollowEachOther) {
 
 TEST(OleFont, ChangesReachEveryConnectedUser) {
   auto font = MakeFont();
-  auto sink = MakeComObject<TNotifySink>();
-  TComPtr<IConnectionPoint> point;
+  auto sink = MakeComObject<NotifySink>();
+  ComPtr<IConnectionPoint> point;
   ASSERT_EQ(ComQuery<IConnectionPointContainer>(font.Get())
                 ->FindConnectionPoint(IID_IPropertyNotifySink, point.Out()),
             S_OK);
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
-  TBstr arial("Arial");
+  Bstr arial("Arial");
   font->put_Name(arial.Get());
   font->put_Size(CY{120000});
   font->put_Italic(TRUE);
@@ -125,7 +125,7 @@ TEST(OleFont, LateBoundCallersReachTheSameAttributes) {
 
 TEST(OleFont, CloneIsEqualUntilChanged) {
   auto font = MakeFont();
-  TComPtr<IFont> clone;
+  ComPtr<IFont> clone;
   ASSERT_EQ(font->Clone(clone.Out()), S_OK);
   EXPECT_NE(clone.Get(), font.Get());
   EXPECT_EQ(font->IsEqual(clone.Get()), S_OK);

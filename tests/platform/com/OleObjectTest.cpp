@@ -21,10 +21,10 @@ QApplication& Application() {
 constexpr CLSID ControlClsid = MakeGuid("A1B2C3D4-0000-4000-8000-0000000000C0");
 
 // A control whose window is one QWidget, put into the parent widget the host hands over.
-class TWidgetControl final : public TComObject<TOleObjectImpl> {
+class WidgetControl final : public TComObject<OleObjectImpl> {
 public:
-  TWidgetControl() { SetOleObjectOptions({.Clsid = ControlClsid, .MiscStatus = 0x32191}); }
-  ~TWidgetControl() override { delete FWidget; }
+  WidgetControl() { SetOleObjectOptions({.Clsid = ControlClsid, .MiscStatus = 0x32191}); }
+  ~WidgetControl() override { delete FWidget; }
 
   QWidget* FWidget = nullptr;
   int FCloses = 0;
@@ -55,7 +55,7 @@ protected:
 };
 
 // A host's site, which the control keeps.
-class TSite final : public TComObject<IOleClientSite> {
+class HostSite final : public TComObject<IOleClientSite> {
 public:
   HRESULT SaveObject() override { return S_OK; }
   HRESULT GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
@@ -78,7 +78,7 @@ TEST(OleObject, ActivatesInPlaceInsideTheParentWidgetAndCloses) {
   QWidget window;
   window.resize(640, 480);
   window.show();
-  auto control = MakeComObject<TWidgetControl>();
+  auto control = MakeComObject<WidgetControl>();
   auto ole = ComQuery<IOleObject>(control->Identity());
   ASSERT_TRUE(ole);
 
@@ -99,16 +99,16 @@ TEST(OleObject, ActivatesInPlaceInsideTheParentWidgetAndCloses) {
   EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
   // An error of the close handling reaches the host as a failure with its description.
   EXPECT_EQ(ole->Close(OLECLOSE_NOSAVE), E_UNEXPECTED);
-  TComPtr<IErrorInfo> error;
+  ComPtr<IErrorInfo> error;
   ASSERT_EQ(GetErrorInfo(0, error.Out()), S_OK);
-  TBstr description;
+  Bstr description;
   error->GetDescription(description.Out());
   EXPECT_EQ(description.ToUtf8(), "closed twice");
 }
 
 TEST(OleObject, VerbsBeyondTheKnownOnes) {
   Application();
-  auto control = MakeComObject<TWidgetControl>();
+  auto control = MakeComObject<WidgetControl>();
   auto ole = ComQuery<IOleObject>(control->Identity());
   EXPECT_EQ(ole->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, nullptr, nullptr), E_NOTIMPL);
   EXPECT_EQ(control->FWidget, nullptr);
@@ -121,12 +121,12 @@ TEST(OleObject, VerbsBeyondTheKnownOnes) {
 }
 
 TEST(OleObject, KeepsSiteExtentClassAndMiscStatus) {
-  auto control = MakeComObject<TWidgetControl>();
+  auto control = MakeComObject<WidgetControl>();
   auto ole = ComQuery<IOleObject>(control->Identity());
-  auto site = MakeComObject<TSite>();
+  auto site = MakeComObject<HostSite>();
   ASSERT_EQ(ole->SetClientSite(site.Get()), S_OK);
   EXPECT_EQ(control->FSiteChanges, 1);
-  TComPtr<IOleClientSite> kept;
+  ComPtr<IOleClientSite> kept;
   ASSERT_EQ(ole->GetClientSite(kept.Out()), S_OK);
   EXPECT_EQ(kept.Get(), static_cast<IOleClientSite*>(site.Get()));
   kept.Reset();

@@ -4,7 +4,7 @@
 #include "tests/platform/com/TestObjects.h"
 
 TEST(PropertyBag, ReadsByNameInTheWantedType) {
-  auto bag = MakeComObject<TPropertyBag>();
+  auto bag = MakeComObject<PropertyBag>();
   bag->Set("ConfigFile", "http://example.test/PX.ini");
   bag->Set("Limit", "42");
 
@@ -25,8 +25,8 @@ TEST(PropertyBag, ReadsByNameInTheWantedType) {
 }
 
 TEST(PropertyBag, ConversionFailureGoesToTheErrorLog) {
-  auto bag = MakeComObject<TPropertyBag>();
-  auto log = MakeComObject<TRecordingErrorLog>();
+  auto bag = MakeComObject<PropertyBag>();
+  auto log = MakeComObject<RecordingErrorLog>();
   bag->Set("Limit", "many");
   VARIANT number{};
   number.vt = VT_I4;
@@ -37,7 +37,7 @@ TEST(PropertyBag, ConversionFailureGoesToTheErrorLog) {
 }
 
 TEST(PropertyBag, WriteReplacesByNameAndKeepsFirstOrder) {
-  auto bag = MakeComObject<TPropertyBag>();
+  auto bag = MakeComObject<PropertyBag>();
   TVariant one(LONG{1}), two("two");
   ASSERT_EQ(bag->Write(u"B", &one.Get()), S_OK);
   ASSERT_EQ(bag->Write(u"A", &two.Get()), S_OK);
@@ -50,9 +50,9 @@ TEST(PropertyBag, WriteReplacesByNameAndKeepsFirstOrder) {
 }
 
 TEST(PropertyBag, LoadSetsEveryPropertyWithAPutAndPassesFailuresOver) {
-  auto object = MakeComObject<TTestObject>();
-  auto bag = MakeComObject<TPropertyBag>();
-  auto log = MakeComObject<TRecordingErrorLog>();
+  auto object = MakeComObject<TestObject>();
+  auto bag = MakeComObject<PropertyBag>();
+  auto log = MakeComObject<RecordingErrorLog>();
   bag->Set("Limit", "500");   // the put refuses it
   bag->Set("flag", "1");
   bag->Set("Text", "from the page");
@@ -73,10 +73,10 @@ TEST(PropertyBag, LoadSetsEveryPropertyWithAPutAndPassesFailuresOver) {
 }
 
 TEST(PropertyBag, SaveWritesThePropertiesWithGetAndPut) {
-  auto object = MakeComObject<TTestObject>();
+  auto object = MakeComObject<TestObject>();
   object->FFlag = true;
   object->FText = "saved";
-  auto bag = MakeComObject<TPropertyBag>();
+  auto bag = MakeComObject<PropertyBag>();
   ASSERT_EQ(SavePropertiesToBag(TestObjectTable(), static_cast<ITestObject*>(object.Get()), bag.Get()),
             S_OK);
   EXPECT_EQ(bag->Names(), (std::vector<std::string>{"Flag", "Text", "Limit"}));

@@ -40,32 +40,32 @@ enum : DISPID {
   DispIdSelf = 8,
 };
 
-inline const TTypeInfo& TestObjectTable() {
-  static const TTypeInfo table({
+inline const TypeInfo& TestObjectTable() {
+  static const TypeInfo table({
       .Iid = ITestObject::Iid,
       .Name = "TestObject",
       .HelpString = "An object of the tests",
       .Dual = true,
       .Members = {
-          {"Flag", DispIdFlag, TMemberKind::PropertyGet, VT_BOOL, {}, DispGet(&ITestObject::get_Flag)},
-          {"Flag", DispIdFlag, TMemberKind::PropertyPut, VT_BOOL, {}, DispPut(&ITestObject::put_Flag)},
-          {"Text", DispIdText, TMemberKind::PropertyGet, VT_BSTR, {}, DispGet(&ITestObject::get_Text)},
-          {"Text", DispIdText, TMemberKind::PropertyPut, VT_BSTR, {}, DispPut(&ITestObject::put_Text)},
-          {"Count", DispIdCount, TMemberKind::PropertyGet, VT_I4, {}, DispGet(&ITestObject::get_Count)},
-          {"Limit", DispIdLimit, TMemberKind::PropertyGet, VT_I4, {}, DispGet(&ITestObject::get_Limit)},
-          {"Limit", DispIdLimit, TMemberKind::PropertyPut, VT_I4, {}, DispPut(&ITestObject::put_Limit)},
-          {"Twice", DispIdTwice, TMemberKind::Method, VT_EMPTY, {{"Key", VT_I2 | VT_BYREF}},
+          {"Flag", DispIdFlag, MemberKind::PropertyGet, VT_BOOL, {}, DispGet(&ITestObject::get_Flag)},
+          {"Flag", DispIdFlag, MemberKind::PropertyPut, VT_BOOL, {}, DispPut(&ITestObject::put_Flag)},
+          {"Text", DispIdText, MemberKind::PropertyGet, VT_BSTR, {}, DispGet(&ITestObject::get_Text)},
+          {"Text", DispIdText, MemberKind::PropertyPut, VT_BSTR, {}, DispPut(&ITestObject::put_Text)},
+          {"Count", DispIdCount, MemberKind::PropertyGet, VT_I4, {}, DispGet(&ITestObject::get_Count)},
+          {"Limit", DispIdLimit, MemberKind::PropertyGet, VT_I4, {}, DispGet(&ITestObject::get_Limit)},
+          {"Limit", DispIdLimit, MemberKind::PropertyPut, VT_I4, {}, DispPut(&ITestObject::put_Limit)},
+          {"Twice", DispIdTwice, MemberKind::Method, VT_EMPTY, {{"Key", VT_I2 | VT_BYREF}},
            DispMethod(&ITestObject::Twice)},
-          {"Join", DispIdJoin, TMemberKind::Method, VT_EMPTY, {{"First", VT_BSTR}, {"Second", VT_I4}},
+          {"Join", DispIdJoin, MemberKind::Method, VT_EMPTY, {{"First", VT_BSTR}, {"Second", VT_I4}},
            DispMethod(&ITestObject::Join)},
-          {"Fail", DispIdFail, TMemberKind::Method, VT_EMPTY, {}, DispMethod(&ITestObject::Fail)},
-          {"Self", DispIdSelf, TMemberKind::PropertyGet, VT_DISPATCH, {}, DispGet(&ITestObject::get_Self)},
+          {"Fail", DispIdFail, MemberKind::Method, VT_EMPTY, {}, DispMethod(&ITestObject::Fail)},
+          {"Self", DispIdSelf, MemberKind::PropertyGet, VT_DISPATCH, {}, DispGet(&ITestObject::get_Self)},
       },
   });
   return table;
 }
 
-class TTestObject final : public TComObject<TDispatchImpl<ITestObject>> {
+class TestObject final : public TComObject<DispatchImpl<ITestObject>> {
 public:
   bool FFlag = false;
   std::string FText;
@@ -100,7 +100,7 @@ public:
     return S_OK;
   }
 
-  const TTypeInfo& DispatchTable() const override { return TestObjectTable(); }
+  const TypeInfo& DispatchTable() const override { return TestObjectTable(); }
 
   // The reference count, read without changing it.
   ULONG References() {
@@ -114,10 +114,10 @@ inline constexpr IID IID_ITestEvents = MakeGuid("0C8E5F6A-7B9D-4C1E-8F20-3A4B5C6
 
 // A sink that keeps every event it receives; for OnKeyPress-like events (an I2 by reference) it
 // writes FAnswer back.
-class TRecordingSink final : public TEventSink {
+class RecordingSink final : public EventSink {
 public:
-  explicit TRecordingSink(bool answersEvents = true)
-      : TEventSink(answersEvents ? std::optional(IID_ITestEvents) : std::nullopt) {}
+  explicit RecordingSink(bool answersEvents = true)
+      : EventSink(answersEvents ? std::optional(IID_ITestEvents) : std::nullopt) {}
 
   std::vector<DISPID> FEvents;
   std::vector<SHORT> FKeysSeen;
@@ -142,7 +142,7 @@ public:
 };
 
 // Keeps the names and codes of the errors a loader reports.
-class TRecordingErrorLog final : public TComObject<IErrorLog> {
+class RecordingErrorLog final : public TComObject<IErrorLog> {
 public:
   std::vector<std::pair<std::string, SCODE>> FErrors;
 

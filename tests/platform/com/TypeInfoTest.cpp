@@ -18,14 +18,14 @@ VARIANT Value(VARTYPE type, LONG integer) {
 
 class TypeInfoTest : public ::testing::Test {
 protected:
-  TComPtr<TTestObject> FObject = MakeComObject<TTestObject>();
+  ComPtr<TestObject> FObject = MakeComObject<TestObject>();
   IDispatch* Dispatch() { return FObject.Get(); }
 };
 
 }  // namespace
 
 TEST_F(TypeInfoTest, NamesMapToDispatchIdsWithoutRegardToCase) {
-  struct TCase {
+  struct Case {
     const char16_t* Name;
     DISPID Expected;
   } cases[] = {{u"Flag", DispIdFlag}, {u"flag", DispIdFlag}, {u"TEXT", DispIdText},
@@ -56,7 +56,7 @@ TEST_F(TypeInfoTest, UnknownNamesAndParameterNames) {
 }
 
 TEST_F(TypeInfoTest, BooleanPutsTakeAnyNonZeroAndGetsAnswerMinusOneOrZero) {
-  struct TCase {
+  struct Case {
     VARIANT Given;
     bool Expected;
   } cases[] = {
@@ -181,9 +181,9 @@ TEST_F(TypeInfoTest, FailingMemberBecomesAnExceptionWithItsDescription) {
   // Without an exception block the caller gets the member's own code; the error stays readable.
   TVariant high(LONG{500});
   EXPECT_EQ(CallByDispId(Dispatch(), DispIdLimit, DISPATCH_PROPERTYPUT, {high.Get()}), E_INVALIDARG);
-  TComPtr<IErrorInfo> error;
+  ComPtr<IErrorInfo> error;
   ASSERT_EQ(GetErrorInfo(0, error.Out()), S_OK);
-  TBstr description;
+  Bstr description;
   error->GetDescription(description.Out());
   EXPECT_EQ(description.ToUtf8(), "Limit too high");
 }
@@ -199,12 +199,12 @@ TEST_F(TypeInfoTest, InterfaceResultsCarryTheirReference) {
 }
 
 TEST_F(TypeInfoTest, TypeLibraryFindsItsInterfaces) {
-  TTypeLibInfo library{.LibId = MakeGuid("11111111-2222-3333-4444-555555555555"),
+  TypeLibInfo library{.LibId = MakeGuid("11111111-2222-3333-4444-555555555555"),
                        .Name = "Tests",
                        .Interfaces = {&TestObjectTable()}};
   EXPECT_EQ(library.FindInterface(ITestObject::Iid), &TestObjectTable());
   EXPECT_EQ(library.FindInterface(IID_IDispatch), nullptr);
   EXPECT_TRUE(TestObjectTable().Dual());
-  EXPECT_NE(TestObjectTable().FindMember(DispIdFlag, TMemberKind::PropertyPut), nullptr);
-  EXPECT_EQ(TestObjectTable().FindMember(DispIdCount, TMemberKind::PropertyPut), nullptr);
+  EXPECT_NE(TestObjectTable().FindMember(DispIdFlag, MemberKind::PropertyPut), nullptr);
+  EXPECT_EQ(TestObjectTable().FindMember(DispIdCount, MemberKind::PropertyPut), nullptr);
 }

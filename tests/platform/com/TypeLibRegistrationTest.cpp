@@ -8,14 +8,14 @@
 
 namespace {
 
-const TTypeInfo& EventsTable() {
-  static const TTypeInfo table({.Iid = IID_ITestEvents,
+const TypeInfo& EventsTable() {
+  static const TypeInfo table({.Iid = IID_ITestEvents,
                                 .Name = "ITestEvents",
-                                .Members = {{"OnPing", 201, TMemberKind::Method}}});
+                                .Members = {{"OnPing", 201, MemberKind::Method}}});
   return table;
 }
 
-TTypeLibInfo Library(WORD major = 1) {
+TypeLibInfo Library(WORD major = 1) {
   return {.LibId = MakeGuid("EFDF6FCF-04AA-4D30-B6ED-34A1A005C498"),
           .Name = "Tests",
           .MajorVersion = major,
@@ -52,7 +52,7 @@ protected:
   void SetUp() override { setenv("PRAVEX_REGISTRY", FStore.c_str(), 1); }
   void TearDown() override { unsetenv("PRAVEX_REGISTRY"); }
 
-  TTemporaryFolder FFolder{TTemporaryFolder::KeepTmpDir};
+  TemporaryFolder FFolder{TemporaryFolder::KeepTmpDir};
   std::string FStore = FFolder / "registry.reg";
 };
 
@@ -64,7 +64,7 @@ const std::string EventsKey = "Interface\\" + GuidToString(IID_ITestEvents);
 
 TEST_F(TypeLibRegistrationTest, WritesTheLibraryAndItsInterfaces) {
   ASSERT_EQ(RegisterTypeLib(Library(), "/opt/pravex/libpravex.so", "/opt/pravex"), S_OK);
-  struct TCase {
+  struct Case {
     std::string Key;
     const char* Name;
     std::string Expected;
@@ -85,9 +85,9 @@ TEST_F(TypeLibRegistrationTest, WritesTheLibraryAndItsInterfaces) {
 
 TEST_F(TypeLibRegistrationTest, RegisteringTwiceWritesTheSameStore) {
   ASSERT_EQ(RegisterTypeLib(Library(), "/opt/pravex/libpravex.so", "/opt/pravex"), S_OK);
-  std::string once = TTemporaryFolder::ReadFile(FStore);
+  std::string once = TemporaryFolder::ReadFile(FStore);
   ASSERT_EQ(RegisterTypeLib(Library(), "/opt/pravex/libpravex.so", "/opt/pravex"), S_OK);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(FStore), once);
+  EXPECT_EQ(TemporaryFolder::ReadFile(FStore), once);
   EXPECT_NE(once.find("[HKEY_CLASSES_ROOT\\TypeLib\\{EFDF6FCF-04AA-4D30-B6ED-34A1A005C498}\\1.0]"),
             std::string::npos);
 }

@@ -41,7 +41,7 @@ TEST(Variant, HasTheDocumentedLayout) {
 }
 
 TEST(Variant, ClearFreesTheStringAndReleasesTheObject) {
-  auto object = MakeComObject<TTestObject>();
+  auto object = MakeComObject<TestObject>();
   {
     TVariant held(static_cast<IDispatch*>(object.Get()));
     EXPECT_EQ(object->References(), 2u);
@@ -57,7 +57,7 @@ TEST(Variant, ClearFreesTheStringAndReleasesTheObject) {
 }
 
 TEST(Variant, CopyIsDeep) {
-  auto object = MakeComObject<TTestObject>();
+  auto object = MakeComObject<TestObject>();
   TVariant text("config.ini");
   TVariant copy;
   ASSERT_EQ(VariantCopy(copy.Out(), &text.Get()), S_OK);
@@ -116,7 +116,7 @@ TEST(Variant, NullReferencesAreBadArgumentsAndUndefinedTagsBadTypes) {
 }
 
 TEST(Variant, ChangeTypeConvertsLikeAutomation) {
-  struct TCase {
+  struct Case {
     const char* Name;
     TVariant Source;
     USHORT Flags;
@@ -125,7 +125,7 @@ TEST(Variant, ChangeTypeConvertsLikeAutomation) {
     LONG Integer;           // for numeric and Boolean results
     const char* Text;       // for VT_BSTR results
   };
-  TCase cases[] = {
+  Case cases[] = {
       {"int to text", TVariant(LONG{5}), 0, VT_BSTR, S_OK, 0, "5"},
       {"negative to text", TVariant(LONG{-40}), 0, VT_BSTR, S_OK, 0, "-40"},
       {"text to int", TVariant("  42 "), 0, VT_I4, S_OK, 42, nullptr},
@@ -166,7 +166,7 @@ TEST(Variant, ChangeTypeConvertsLikeAutomation) {
 }
 
 TEST(Variant, RealsRoundHalfToEven) {
-  struct TCase {
+  struct Case {
     double Value;
     LONG Expected;
   } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {1.4, 1}, {1.6, 2}};
@@ -204,7 +204,7 @@ TEST(Variant, ChangeInPlaceReplacesTheSource) {
 }
 
 TEST(Variant, UnknownAndDispatchConvertThroughQueryInterface) {
-  auto object = MakeComObject<TTestObject>();
+  auto object = MakeComObject<TestObject>();
   TVariant unknown(static_cast<IUnknown*>(static_cast<ITestObject*>(object.Get())));
   TVariant dispatch;
   ASSERT_EQ(VariantChangeType(dispatch.Out(), &unknown.Get(), 0, VT_DISPATCH), S_OK);
@@ -212,7 +212,7 @@ TEST(Variant, UnknownAndDispatchConvertThroughQueryInterface) {
   EXPECT_EQ(dispatch.Get().pdispVal, static_cast<IDispatch*>(object.Get()));
   EXPECT_EQ(object->References(), 3u);
 
-  auto sink = MakeComObject<TRecordingErrorLog>();  // has no IDispatch
+  auto sink = MakeComObject<RecordingErrorLog>();  // has no IDispatch
   TVariant plain(static_cast<IUnknown*>(sink.Get()));
   EXPECT_EQ(VariantChangeType(dispatch.Out(), &plain.Get(), 0, VT_DISPATCH), DISP_E_TYPEMISMATCH);
 }

@@ -15,7 +15,7 @@ mode_t ModeOf(const std::string& path) {
 }
 
 TEST(ExecutableMode, AddsOwnerExecuteOnly) {
-  const TSigningFixture folder;
+  const SigningFixture folder;
   const std::string path = folder.PathOf("QNL1.tmp");
   WriteTestFile(path, "#!/bin/sh\n");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
@@ -24,7 +24,7 @@ TEST(ExecutableMode, AddsOwnerExecuteOnly) {
 }
 
 TEST(ExecutableMode, RefusesWhatIsNotARegularFile) {
-  const TSigningFixture folder;
+  const SigningFixture folder;
   const std::string target = folder.PathOf("QNL2.tmp");
   WriteTestFile(target, "#!/bin/sh\n");
   ASSERT_EQ(chmod(target.c_str(), 0600), 0);

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(RegularFile, ReadsAFileWholeAcrossBlocks) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string text;
   for (int i = 0; text.size() < 40000; ++i) text += std::to_string(i) + '\n';
   const std::string path = folder.WriteFile("large.txt", text);
@@ -22,20 +22,20 @@ TEST(RegularFile, ReadsAFileWholeAcrossBlocks) {
 }
 
 TEST(RegularFile, RefusesWhatItCannotOpenOrIsNoRegularFile) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string pipe = folder / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  struct TCase {
+  struct Case {
     std::string Path;
     RegularFileRead Expected;
     int Error;
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {folder / "missing", RegularFileRead::CannotOpen, ENOENT},
       {folder.Path(), RegularFileRead::NotRegular, EINVAL},
       {pipe, RegularFileRead::NotRegular, EINVAL},  // no writer: a blocking open would wait
   };
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     std::string content;
     int error = 0;
     EXPECT_EQ(ReadRegularFile(c.Path, content, error), c.Expected) << c.Path;

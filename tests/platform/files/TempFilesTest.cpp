@@ -20,14 +20,14 @@ mode_t ModeOf(const std::string& path) {
   return status.st_mode & 07777;
 }
 
-std::string PrivateFolderIn(const TTemporaryFolder& folder) {
+std::string PrivateFolderIn(const TemporaryFolder& folder) {
   return folder / ("pravex-" + std::to_string(geteuid()));
 }
 
 }  // namespace
 
 TEST(TempPath, CreatesPrivateFolderWithTrailingSlash) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string path = GetTempPath();
   EXPECT_EQ(path, PrivateFolderIn(folder) + "/");
   EXPECT_TRUE(std::filesystem::is_directory(path));
@@ -36,7 +36,7 @@ TEST(TempPath, CreatesPrivateFolderWithTrailingSlash) {
 }
 
 TEST(TempPath, ClosesOwnFolderThatOthersCanReach) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   mkdir(PrivateFolderIn(folder).c_str(), 0777);
   chmod(PrivateFolderIn(folder).c_str(), 0777);
   EXPECT_EQ(GetTempPath(), PrivateFolderIn(folder) + "/");
@@ -45,13 +45,13 @@ TEST(TempPath, ClosesOwnFolderThatOthersCanReach) {
 
 TEST(TempPath, RefusesSymlinkAndPlainFile) {
   {
-    TTemporaryFolder folder;
-    TTemporaryFolder elsewhere(TTemporaryFolder::KeepTmpDir);
+    TemporaryFolder folder;
+    TemporaryFolder elsewhere(TemporaryFolder::KeepTmpDir);
     ASSERT_EQ(symlink(elsewhere.Path().c_str(), PrivateFolderIn(folder).c_str()), 0);
     EXPECT_EQ(GetTempPath(), "");
   }
   {
-    TTemporaryFolder folder;
+    TemporaryFolder folder;
     folder.WriteFile("pravex-" + std::to_string(geteuid()), "");
     EXPECT_EQ(GetTempPath(), "");
   }
@@ -59,7 +59,7 @@ TEST(TempPath, RefusesSymlinkAndPlainFile) {
 
 TEST(TempPath, RefusesFolderOwnedBySomeoneElse) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can make a folder that another user owns";
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   mkdir(PrivateFolderIn(folder).c_str(), 0700);
   ASSERT_EQ(chown(PrivateFolderIn(folder).c_str(), 65534, 65534), 0);
   EXPECT_EQ(GetTempPath(), "");
@@ -68,46 +68,46 @@ TEST(TempPath, RefusesFolderOwnedBySomeoneElse) {
 TEST(TempPath, SaysWhyItRefusesTheFolder) {
   std::string refusal;
   {
-    TTemporaryFolder folder;
-    TTemporaryFolder elsewhere(TTemporaryFolder::KeepTmpDir);
+    TemporaryFolder folder;
+    TemporaryFolder elsewhere(TemporaryFolder::KeepTmpDir);
     ASSERT_EQ(symlink(elsewhere.Path().c_str(), PrivateFolderIn(folder).c_str()), 0);
     EXPECT_EQ(GetTempPath(refusal), "");
     EXPECT_EQ(refusal, "The temporary folder " + PrivateFolderIn(folder) + " is a symbolic link.");
   }
   {
-    TTemporaryFolder folder;
+    TemporaryFolder folder;
     folder.WriteFile("pravex-" + std::to_string(geteuid()), "");
     EXPECT_EQ(GetTempPath(refusal), "");
     EXPECT_EQ(refusal, "The temporary folder " + PrivateFolderIn(folder) + " is not a folder.");
   }
   {
-    TTemporaryFolder folder;
+    TemporaryFolder folder;
     setenv("TMPDIR", (folder / "missing").c_str(), 1);
     EXPECT_EQ(GetTempPath(refusal), "");
     EXPECT_EQ(refusal, "Cannot create the temporary folder " + folder / "missing/pravex-" +
                            std::to_string(geteuid()) + ". No such file or directory");
   }
   if (geteuid() == 0) {
-    TTemporaryFolder folder;
+    TemporaryFolder folder;
     mkdir(PrivateFolderIn(folder).c_str(), 0700);
     ASSERT_EQ(chown(PrivateFolderIn(folder).c_str(), 65534, 65534), 0);
     EXPECT_EQ(GetTempPath(refusal), "");
     EXPECT_EQ(refusal, "The temporary folder " + PrivateFolderIn(folder) +
                            " belongs to another user (uid 65534).");
   }
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   EXPECT_EQ(GetTempPath(refusal), PrivateFolderIn(folder) + "/");
   EXPECT_EQ(refusal, "") << "a usable folder clears the reason";
 }
 
 TEST(TempPath, FallsBackToTmpWhenTmpDirIsEmpty) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   setenv("TMPDIR", "", 1);
   EXPECT_EQ(GetTempPath(), "/tmp/pravex-" + std::to_string(geteuid()) + "/");
 }
 
 TEST(TempFileName, CreatesDistinctEmptyPrivateFiles) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::regex name(R"(QNL[0-9A-F]{1,4}\.tmp)");
   std::set<std::string> paths;
   for (int i = 0; i < 50; ++i) {
@@ -123,7 +123,7 @@ TEST(TempFileName, CreatesDistinctEmptyPrivateFiles) {
 }
 
 TEST(TempFileName, FailsInMissingFolder) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   EXPECT_EQ(GetTempFileName(folder / "missing/", "QNL"), "");
 }
 
@@ -149,8 +149,8 @@ TEST(FileMask, MatchesByWindowsRules) {
 }
 
 TEST(FileMask, DeleteMatchingRemovesFilesAndLinksOnly) {
-  TTemporaryFolder folder;
-  TTemporaryFolder outside(TTemporaryFolder::KeepTmpDir);
+  TemporaryFolder folder;
+  TemporaryFolder outside(TemporaryFolder::KeepTmpDir);
   folder.WriteFile("QNL1.tmp", "old run");
   folder.WriteFile("QNLRO.tmp", "read-only", 0400);
   folder.WriteFile("qnl3", "lower case");
@@ -168,10 +168,10 @@ TEST(FileMask, DeleteMatchingRemovesFilesAndLinksOnly) {
     left.insert(entry.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"PXLOG.tmp", "AQNL.tmp", "QNLdir"}));
   EXPECT_TRUE(std::filesystem::exists(folder / "QNLdir/QNLinner.tmp"));
-  EXPECT_EQ(TTemporaryFolder::ReadFile(target), "never followed");
+  EXPECT_EQ(TemporaryFolder::ReadFile(target), "never followed");
 }
 
 TEST(FileMask, DeleteMatchingInMissingFolderDoesNothing) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   EXPECT_EQ(DeleteMatching(folder / "missing/", "*"), 0);
 }

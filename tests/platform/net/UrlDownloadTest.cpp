@@ -57,7 +57,7 @@ constexpr UrlDownloadLimits EveryChange{.ReportInterval = 0ms};
 
 TEST(UrlDownload, DeliversTheBodyWithOrderedReports) {
   const std::string body = RandomBytes(3 * 1024 * 1024 + 17);
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   folder.WriteFile("source.bin", body);
 
   struct Case {
@@ -80,7 +80,7 @@ TEST(UrlDownload, DeliversTheBodyWithOrderedReports) {
     std::string target = folder / "target.bin";
     Recorder recorder;
     ASSERT_EQ(S_OK, UrlDownloadToFile(url, target, recorder.Callback(), EveryChange));
-    EXPECT_EQ(body, TTemporaryFolder::ReadFile(target));
+    EXPECT_EQ(body, TemporaryFolder::ReadFile(target));
 
     ASSERT_GE(recorder.Reports.size(), 3u);
     EXPECT_EQ(BINDSTATUS_CONNECTING, recorder.Reports.front().StatusCode);
@@ -105,7 +105,7 @@ TEST(UrlDownload, DeliversTheBodyWithOrderedReports) {
 TEST(UrlDownload, EmptyBodyReportsEndOnce) {
   HttpTestServer server;
   server.Serve("/empty", "");
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   Recorder recorder;
   ASSERT_EQ(S_OK, UrlDownloadToFile(server.Url("/empty"), folder / "empty", recorder.Callback()));
   EXPECT_TRUE(std::filesystem::exists(folder / "empty"));
@@ -120,7 +120,7 @@ TEST(UrlDownload, DataReportsAreSpacedByTheInterval) {
   HttpTestServer server;
   const std::string body = RandomBytes(40 * 64 * 1024);
   server.Answer("/slow.bin", {.Body = body, .PieceDelay = 10ms});
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   Recorder recorder;
   ASSERT_EQ(S_OK, UrlDownloadToFile(server.Url("/slow.bin"), folder / "slow.bin",
                                     recorder.Callback(), {.ReportInterval = 50ms}));
@@ -146,7 +146,7 @@ TEST(UrlDownload, FailuresLeaveTheTargetAsItWas) {
     HttpTestServer gone;
     closedPort = gone.Port();
   }
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   struct Case {
     const char* Name;
     std::string Url;
@@ -166,7 +166,7 @@ TEST(UrlDownload, FailuresLeaveTheTargetAsItWas) {
     std::string target = folder.WriteFile("target.bin", "old contents");
     Recorder recorder;
     EXPECT_EQ(test.Expected, UrlDownloadToFile(test.Url, target, recorder.Callback()));
-    EXPECT_EQ("old contents", TTemporaryFolder::ReadFile(target));
+    EXPECT_EQ("old contents", TemporaryFolder::ReadFile(target));
     EXPECT_TRUE(recorder.Only(BINDSTATUS_ENDDOWNLOADDATA).empty());
     EXPECT_EQ(std::vector<std::string>{"target.bin"}, FolderEntries(folder.Path()));
   }
@@ -175,7 +175,7 @@ TEST(UrlDownload, FailuresLeaveTheTargetAsItWas) {
 TEST(UrlDownload, UnwritableTargetFolderIsAccessDenied) {
   HttpTestServer server;
   server.Serve("/a", "abc");
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   EXPECT_EQ(E_FAIL, UrlDownloadToFile(server.Url("/a"), folder / "no-such-folder/a"));
   std::filesystem::create_directory(folder / "locked");
   std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read |
@@ -188,7 +188,7 @@ TEST(UrlDownload, StallEndsTheTransfer) {
   HttpTestServer server;
   server.ServeStalled("/silent", 10s, "late");
   server.ServeStalling("/halfway", RandomBytes(200 * 1024), 100 * 1024, 10s);
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   for (const char* path : {"/silent", "/halfway"}) {
     SCOPED_TRACE(path);
     auto start = std::chrono::steady_clock::now();
@@ -203,16 +203,16 @@ TEST(UrlDownload, PauseShorterThanTheStallTimeIsNoStall) {
   HttpTestServer server;
   const std::string body = RandomBytes(200 * 1024);
   server.ServeStalling("/pause", body, 100 * 1024, 400ms);
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   EXPECT_EQ(S_OK, UrlDownloadToFile(server.Url("/pause"), folder / "target", {},
                                     {.StallTimeout = 3s}));
-  EXPECT_EQ(body, TTemporaryFolder::ReadFile(folder / "target"));
+  EXPECT_EQ(body, TemporaryFolder::ReadFile(folder / "target"));
 }
 
 TEST(UrlDownload, AbortAnswerStopsWithEAbort) {
   HttpTestServer server;
   server.Serve("/big", RandomBytes(4 * 1024 * 1024));
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   for (BINDSTATUS abortAt :
        {BINDSTATUS_CONNECTING, BINDSTATUS_DOWNLOADINGDATA, BINDSTATUS_ENDDOWNLOADDATA}) {
     SCOPED_TRACE(abortAt);
@@ -232,7 +232,7 @@ TEST(UrlDownload, AbortAnswerStopsWithEAbort) {
 TEST(UrlDownload, CallbackExceptionReachesTheCaller) {
   HttpTestServer server;
   server.Serve("/a", RandomBytes(100000));
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   auto callback = [](const UrlDownloadProgress& report) -> HRESULT {
     if (report.StatusCode == BINDSTATUS_DOWNLOADINGDATA) throw std::runtime_error("handler failed");
     return S_OK;
@@ -244,10 +244,10 @@ TEST(UrlDownload, CallbackExceptionReachesTheCaller) {
 TEST(UrlDownload, ReplacesAnExistingTarget) {
   HttpTestServer server;
   server.Serve("/new", "new contents");
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string target = folder.WriteFile("QNL1.tmp", "a much longer old contents than the new");
   ASSERT_EQ(S_OK, UrlDownloadToFile(server.Url("/new"), target));
-  EXPECT_EQ("new contents", TTemporaryFolder::ReadFile(target));
+  EXPECT_EQ("new contents", TemporaryFolder::ReadFile(target));
   EXPECT_EQ(std::vector<std::string>{"QNL1.tmp"}, FolderEntries(folder.Path()));
 }
 
@@ -257,7 +257,7 @@ TEST(UrlDownload, SilentServerStillReportsAtThePace) {
   HttpTestServer server;
   server.ServeStalled("/silent", 700ms, "late");
   server.ServeStalling("/halfway", RandomBytes(200 * 1024), 100 * 1024, 700ms);
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   for (const char* path : {"/silent", "/halfway"}) {
     SCOPED_TRACE(path);
     Recorder recorder;
@@ -274,7 +274,7 @@ TEST(UrlDownload, SilentServerStillReportsAtThePace) {
 TEST(UrlDownload, TrickleBelowTheSpeedFloorFailsAsAStall) {
   HttpTestServer server;
   server.Answer("/trickle", {.Body = RandomBytes(4000), .PieceDelay = 100ms, .PieceBytes = 10});
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(INET_E_CONNECTION_TIMEOUT,
             UrlDownloadToFile(server.Url("/trickle"), folder / "target", {},
@@ -288,7 +288,7 @@ TEST(UrlDownload, TimeInTheHandlerIsNoTrickle) {
   HttpTestServer server;
   const std::string body = RandomBytes(100 * 1024);
   server.Answer("/paced", {.Body = body, .PieceDelay = 100ms, .PieceBytes = 10 * 1024});
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   bool held = false;
   auto callback = [&](const UrlDownloadProgress& report) {
     if (report.StatusCode == BINDSTATUS_DOWNLOADINGDATA && !held) {
@@ -299,7 +299,7 @@ TEST(UrlDownload, TimeInTheHandlerIsNoTrickle) {
   };
   EXPECT_EQ(S_OK, UrlDownloadToFile(server.Url("/paced"), folder / "target", callback,
                                     {.StallTimeout = 1s, .SlowFloor = 20000, .SlowTime = 1s}));
-  EXPECT_EQ(body, TTemporaryFolder::ReadFile(folder / "target"));
+  EXPECT_EQ(body, TemporaryFolder::ReadFile(folder / "target"));
 }
 
 TEST(UrlDownload, AnswerAboveTheSizeBoundFails) {
@@ -307,7 +307,7 @@ TEST(UrlDownload, AnswerAboveTheSizeBoundFails) {
   const std::string body = RandomBytes(300 * 1024);
   server.Serve("/plain", body);
   server.ServeChunked("/chunked", body);
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   for (const char* path : {"/plain", "/chunked"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(S_OK, UrlDownloadToFile(server.Url(path), folder / "target", {},

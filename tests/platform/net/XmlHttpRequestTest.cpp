@@ -126,7 +126,7 @@ TEST(XmlHttpRequest, EndlessRedirectsOnTheSameServerFail) {
 }
 
 TEST(XmlHttpRequest, TransportFailuresCarrySystemTexts) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   int closedPort = 0;
   {
     HttpTestServer gone;
@@ -158,13 +158,13 @@ TEST(XmlHttpRequest, TransportFailuresCarrySystemTexts) {
 }
 
 TEST(XmlHttpRequest, ReadableFileUrlAnswersOk) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string path = folder.WriteFile("server.txt", "anything");
   XmlHttpRequest request;
   request.Open("POST", "file://" + path);
   request.Send("body");
   EXPECT_EQ(200, request.Status());
-  EXPECT_EQ("anything", TTemporaryFolder::ReadFile(path)) << "a file URL is never written";
+  EXPECT_EQ("anything", TemporaryFolder::ReadFile(path)) << "a file URL is never written";
 }
 
 TEST(XmlHttpRequest, SilentServerTimesOut) {

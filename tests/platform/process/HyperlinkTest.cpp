@@ -24,12 +24,12 @@ protected:
   std::string Opened() {
     const std::string path = FFolder / "opened";
     if (!std::filesystem::exists(path)) return "";
-    const std::string text = TTemporaryFolder::ReadFile(path);
+    const std::string text = TemporaryFolder::ReadFile(path);
     std::filesystem::remove(path);
     return text;
   }
 
-  TTemporaryFolder FFolder;
+  TemporaryFolder FFolder;
   std::string FOldPath;
 };
 

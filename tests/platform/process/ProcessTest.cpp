@@ -16,7 +16,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // Writes an executable /bin/sh script.
-std::string WriteScript(const TTemporaryFolder& folder, const std::string& name,
+std::string WriteScript(const TemporaryFolder& folder, const std::string& name,
                         const std::string& body) {
   return folder.WriteFile(name, "#!/bin/sh\n" + body + "\n", 0755);
 }
@@ -57,7 +57,7 @@ TEST(SplitCommandLine, FollowsWindowsRules) {
 }
 
 TEST(Process, PassesArgumentsWithoutShellAndReportsExitCode) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string output = folder / "arguments.txt";
   std::string script = WriteScript(folder, "echo args.sh",
                                    "for a in \"$@\"; do echo \"$a\" >> \"$OUT\"; done\nexit 3");
@@ -66,10 +66,10 @@ TEST(Process, PassesArgumentsWithoutShellAndReportsExitCode) {
   ASSERT_TRUE(CreateProcess("\"" + script + "\" one \"two words\" ';' '$HOME' `x` > " +
                                 folder / "redirected",
                             process));
-  ASSERT_EQ(WaitForProcess(process, 10000), TWaitResult::Ended);
+  ASSERT_EQ(WaitForProcess(process, 10000), WaitResult::Ended);
   unsetenv("OUT");
   EXPECT_EQ(process.ExitCode, 3);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(output),
+  EXPECT_EQ(TemporaryFolder::ReadFile(output),
             Lines({"one", "two words", "';'", "'$HOME'", "`x`", ">", folder / "redirected"}));
   EXPECT_FALSE(std::filesystem::exists(folder / "redirected"));
   CloseProcess(process);
@@ -78,12 +78,12 @@ TEST(Process, PassesArgumentsWithoutShellAndReportsExitCode) {
 TEST(Process, FindsProgramOnPath) {
   ProcessInformation process;
   ASSERT_TRUE(CreateProcess("sh -c \"exit 5\"", process));
-  ASSERT_EQ(WaitForProcess(process, 10000), TWaitResult::Ended);
+  ASSERT_EQ(WaitForProcess(process, 10000), WaitResult::Ended);
   EXPECT_EQ(process.ExitCode, 5);
 }
 
 TEST(Process, RefusesWhatCannotStart) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string notExecutable = folder.WriteFile("data.sh", "#!/bin/sh\nexit 0\n", 0644);
   const std::pair<std::string, int> cases[] = {
       {"", ENOENT},
@@ -100,47 +100,47 @@ TEST(Process, RefusesWhatCannotStart) {
 }
 
 TEST(Process, WaitTimesOutWhileRunning) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string script = WriteScript(folder, "slow.sh", "sleep 0.3");
   ProcessInformation process;
   ASSERT_TRUE(CreateProcess(script, process));
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(WaitForProcess(process, 10), TWaitResult::TimedOut);
+  EXPECT_EQ(WaitForProcess(process, 10), WaitResult::TimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
-  EXPECT_EQ(WaitForProcess(process, -1), TWaitResult::Ended);
+  EXPECT_EQ(WaitForProcess(process, -1), WaitResult::Ended);
   EXPECT_EQ(process.ExitCode, 0);
-  EXPECT_EQ(WaitForProcess(process, 0), TWaitResult::Ended) << "an ended process stays ended";
+  EXPECT_EQ(WaitForProcess(process, 0), WaitResult::Ended) << "an ended process stays ended";
 }
 
 TEST(Process, ReportsSignalAsExitCode) {
   ProcessInformation process;
   ASSERT_TRUE(CreateProcess("sh -c \"kill -9 $$\"", process));
-  ASSERT_EQ(WaitForProcess(process, 10000), TWaitResult::Ended);
+  ASSERT_EQ(WaitForProcess(process, 10000), WaitResult::Ended);
   EXPECT_EQ(process.ExitCode, 128 + 9);
 }
 
 TEST(Process, WaitFailsForProcessNotOurs) {
   ProcessInformation none;
-  EXPECT_EQ(WaitForProcess(none, 10), TWaitResult::Failed);
+  EXPECT_EQ(WaitForProcess(none, 10), WaitResult::Failed);
   ProcessInformation stranger{.ProcessId = 1};
-  EXPECT_EQ(WaitForProcess(stranger, 10), TWaitResult::Failed);
+  EXPECT_EQ(WaitForProcess(stranger, 10), WaitResult::Failed);
 }
 
 TEST(Process, PassesOnlyStandardFiles) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   int heldFile = open((folder / "held.txt").c_str(), O_WRONLY | O_CREAT, 0600);  // no O_CLOEXEC
   ASSERT_GE(heldFile, 3);
   std::string script = WriteScript(folder, "fds.sh", "ls /proc/$$/fd > \"$1\"");
   ProcessInformation process;
   ASSERT_TRUE(CreateProcess(script + " " + folder / "fds.txt", process));
-  ASSERT_EQ(WaitForProcess(process, 10000), TWaitResult::Ended);
+  ASSERT_EQ(WaitForProcess(process, 10000), WaitResult::Ended);
   close(heldFile);
-  std::string fds = TTemporaryFolder::ReadFile(folder / "fds.txt");
+  std::string fds = TemporaryFolder::ReadFile(folder / "fds.txt");
   EXPECT_EQ(fds.find("\n" + std::to_string(heldFile) + "\n"), std::string::npos) << fds;
 }
 
 TEST(Process, ClosedProcessLeavesNoZombie) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string script = WriteScript(folder, "short.sh", "sleep 0.05");
   ProcessInformation process;
   ASSERT_TRUE(CreateProcess(script, process));

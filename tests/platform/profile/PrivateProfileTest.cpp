@@ -18,14 +18,14 @@ std::string Read(const std::string& file, const char* section, const char* key,
   return std::string(buffer.data(), count);
 }
 
-struct TReadCase {
+struct ReadCase {
   const char* Section;
   const char* Key;
   std::string Expected;
 };
 
 TEST(PrivateProfile, ReadsTrimmedUnquotedValuesByCaseInsensitiveNames) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string file = folder.WriteFile(
       "app.ini",
       "; leading comment\r\n"
@@ -46,7 +46,7 @@ TEST(PrivateProfile, ReadsTrimmedUnquotedValuesByCaseInsensitiveNames) {
       "\xC3\x84pfel=7\r\n"
       "[Latin\xC4]\r\n"
       "\xC4=latin\r\n");
-  const TReadCase cases[] = {
+  const ReadCase cases[] = {
       {"settings", "PATH", "C:\\App\\"},
       {"Settings", "quoted", "  spaced  "},
       {"Settings", "Single", "one"},
@@ -65,7 +65,7 @@ TEST(PrivateProfile, ReadsTrimmedUnquotedValuesByCaseInsensitiveNames) {
       {"latin\xE4", "\xC4", "default"},
       {"latin\xC4", "\xE4", "default"},
   };
-  for (const TReadCase& entry : cases)
+  for (const ReadCase& entry : cases)
     EXPECT_EQ(Read(file, entry.Section, entry.Key), entry.Expected)
         << entry.Section << "/" << entry.Key;
   EXPECT_EQ(Read(folder / "absent.ini", "Settings", "Path", "fallback  "), "fallback");
@@ -73,7 +73,7 @@ TEST(PrivateProfile, ReadsTrimmedUnquotedValuesByCaseInsensitiveNames) {
 }
 
 TEST(PrivateProfile, ReadStopsAtTheBufferSize) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string file =
       folder.WriteFile("long.ini", "[S]\nK=" + std::string(3000, 'v') + "\n");
   EXPECT_EQ(Read(file, "S", "K", "", 2048), std::string(2047, 'v'));
@@ -81,24 +81,24 @@ TEST(PrivateProfile, ReadStopsAtTheBufferSize) {
 }
 
 TEST(PrivateProfile, RelativeNamesReferToTheWindowsFolder) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   setenv("PRAVEX_WINDIR", folder.Path().c_str(), 1);
   folder.WriteFile("win.ini", "[Windows]\nLoad=yes\n");
   EXPECT_EQ(ProfileFilePath("win.ini"), folder / "win.ini");
   EXPECT_EQ(ProfileFilePath("/abs/x.ini"), "/abs/x.ini");
   EXPECT_EQ(Read("win.ini", "windows", "load"), "yes");
   EXPECT_NE(WritePrivateProfileString("New", "Key", "1", "made.ini"), 0);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(folder / "made.ini"), "[New]\nKey=1\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(folder / "made.ini"), "[New]\nKey=1\n");
   unsetenv("PRAVEX_WINDIR");
 }
 
 TEST(PrivateProfile, WriteCreatesFileSectionAndKey) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string file = folder / "new.ini";
   ASSERT_NE(WritePrivateProfileString("First", "A", "1", file.c_str()), 0);
   ASSERT_NE(WritePrivateProfileString("First", "B", "2", file.c_str()), 0);
   ASSERT_NE(WritePrivateProfileString("Second", "C", "3", file.c_str()), 0);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(file), "[First]\nA=1\nB=2\n[Second]\nC=3\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(file), "[First]\nA=1\nB=2\n[Second]\nC=3\n");
   EXPECT_EQ(Read(file, "first", "b"), "2");
   // A missing folder is not created.
   const std::string deep = folder / "no/such/folder/x.ini";
@@ -107,7 +107,7 @@ TEST(PrivateProfile, WriteCreatesFileSectionAndKey) {
 }
 
 TEST(PrivateProfile, WriteChangesOnlyItsValueAndKeepsEveryOtherByte) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string original =
       "; keep me  \r\n"
       "[App]\r\n"
@@ -118,12 +118,12 @@ TEST(PrivateProfile, WriteChangesOnlyItsValueAndKeepsEveryOtherByte) {
       "Version=untouched";
   const std::string file = folder.WriteFile("app.ini", original, 0640);
   ASSERT_NE(WritePrivateProfileString("APP", "version", "2.0", file.c_str()), 0);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(file),
+  EXPECT_EQ(TemporaryFolder::ReadFile(file),
             "; keep me  \r\n[App]\r\n  Version =2.0\r\nOther=  spaced  \r\n\r\n[Next]\r\n"
             "Version=untouched");
   ASSERT_NE(WritePrivateProfileString("App", "Added", "x", file.c_str()), 0);
   ASSERT_NE(WritePrivateProfileString("Next", "Tail", "y", file.c_str()), 0);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(file),
+  EXPECT_EQ(TemporaryFolder::ReadFile(file),
             "; keep me  \r\n[App]\r\n  Version =2.0\r\nOther=  spaced  \r\nAdded=x\r\n\r\n"
             "[Next]\r\nVersion=untouched\r\nTail=y\r\n");
   struct stat status{};
@@ -137,7 +137,7 @@ TEST(PrivateProfile, WriteChangesOnlyItsValueAndKeepsEveryOtherByte) {
 }
 
 TEST(PrivateProfile, WriteReplacesTheFileAtomically) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string file = folder.WriteFile("app.ini", "[S]\nK=old\n");
   struct stat before{};
   ASSERT_EQ(stat(file.c_str(), &before), 0);
@@ -150,28 +150,28 @@ TEST(PrivateProfile, WriteReplacesTheFileAtomically) {
 }
 
 TEST(PrivateProfile, WriteThroughALinkKeepsTheLink) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string target = folder.WriteFile("target.ini", "[S]\nK=1\n");
   const std::string link = folder / "link.ini";
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   ASSERT_NE(WritePrivateProfileString("S", "K", "2", link.c_str()), 0);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(TTemporaryFolder::ReadFile(target), "[S]\nK=2\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(target), "[S]\nK=2\n");
 }
 
 TEST(PrivateProfile, RemovesKeysAndSectionsAndChecksTheFlush) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string file = folder.WriteFile("app.ini", "[A]\nX=1\nY=2\n[B]\nZ=3\n");
   ASSERT_NE(WritePrivateProfileString("A", "X", nullptr, file.c_str()), 0);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(file), "[A]\nY=2\n[B]\nZ=3\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(file), "[A]\nY=2\n[B]\nZ=3\n");
   ASSERT_NE(WritePrivateProfileString("a", nullptr, nullptr, file.c_str()), 0);
-  EXPECT_EQ(TTemporaryFolder::ReadFile(file), "[B]\nZ=3\n");
+  EXPECT_EQ(TemporaryFolder::ReadFile(file), "[B]\nZ=3\n");
   EXPECT_NE(WritePrivateProfileString(nullptr, nullptr, nullptr, file.c_str()), 0);
   EXPECT_EQ(WritePrivateProfileString("B", "Z", "4", ""), 0);
 }
 
 TEST(PrivateProfile, WriteFailsWhereTheFolderCannotTakeAFile) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   const std::string blocker = folder.WriteFile("plain-file", "x");
   const std::string inside = blocker + "/x.ini";
   EXPECT_EQ(WritePrivateProfileString("S", "K", "V", inside.c_str()), 0);

@@ -28,7 +28,7 @@ protected:
   }
   void TearDown() override { unsetenv("PRAVEX_REGISTRY"); }
 
-  std::string StoreText() const { return TTemporaryFolder::ReadFile(FStore); }
+  std::string StoreText() const { return TemporaryFolder::ReadFile(FStore); }
 
   HKEY Create(const char* path, DWORD* disposition = nullptr) {
     HKEY key = nullptr;
@@ -38,7 +38,7 @@ protected:
     return key;
   }
 
-  TTemporaryFolder FFolder;
+  TemporaryFolder FFolder;
   std::string FStore;
 };
 
@@ -96,12 +96,12 @@ TEST_F(RegistryFixture, ValuesOfEveryKindSurviveTheStoreFile) {
   EXPECT_NE(store.find("\"Expand\"=hex(2):25,00,53,00"), std::string::npos);
 
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kinds", 0, KEY_READ, &key), ERROR_SUCCESS);
-  struct TValueCase {
+  struct ValueCase {
     const char* Name;
     DWORD Type;
     std::string Data;
   };
-  const TValueCase cases[] = {
+  const ValueCase cases[] = {
       {"text", REG_SZ, std::string(text, sizeof text)},
       {nullptr, REG_SZ, std::string("default", 8)},
       {"EXPAND", REG_EXPAND_SZ, std::string(expandable, sizeof expandable)},
@@ -109,7 +109,7 @@ TEST_F(RegistryFixture, ValuesOfEveryKindSurviveTheStoreFile) {
       {"Binary", REG_BINARY, std::string("\x00\xff\x10", 3)},
       {"Multi", REG_MULTI_SZ, std::string(multi, sizeof multi)},
   };
-  for (const TValueCase& entry : cases) {
+  for (const ValueCase& entry : cases) {
     DWORD type = 0;
     DWORD size = 0;
     ASSERT_EQ(RegQueryValueEx(key, entry.Name, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
@@ -302,9 +302,9 @@ TEST_F(RegistryFixture, ABrokenStoreFileIsReportedNotReplaced) {
 }
 
 // Another process that holds the store's lock until it is let go.
-class TLockHolder {
+class LockHolder {
 public:
-  explicit TLockHolder(const std::string& store) {
+  explicit LockHolder(const std::string& store) {
     int ready[2];
     int release[2];
     if (pipe(ready) != 0 || pipe(release) != 0) return;
@@ -327,7 +327,7 @@ public:
     FHolding = read(ready[0], &signal, 1) == 1;
     close(ready[0]);
   }
-  ~TLockHolder() { Release(); }
+  ~LockHolder() { Release(); }
   bool Holding() const { return FHolding; }
   void Release() {
     if (FRelease >= 0) close(FRelease);
@@ -350,7 +350,7 @@ double SecondsOf(const std::function<void()>& call) {
 
 TEST_F(RegistryFixture, AChangeGivesUpOnALockAnotherProcessHolds) {
   RegCloseKey(Create("SOFTWARE\\Present"));
-  TLockHolder holder(FStore);
+  LockHolder holder(FStore);
   ASSERT_TRUE(holder.Holding());
   const double bound = std::chrono::duration<double>(RegistryLockWait).count();
 

@@ -58,7 +58,7 @@ TEST(LocaleDateTime, FormatsByLocalePatterns) {
       {"", "%H:%M:%S", "", "", At(2000, 12, 31, 23, 59, 59), "12/31/00", "23:59:59"},
   };
   for (const auto& c : cases) {
-    TLocaleTimeFormat format = LocaleTimeFormatFromPatterns(c.DatePattern, c.TimePattern, c.Am, c.Pm);
+    LocaleTimeFormat format = LocaleTimeFormatFromPatterns(c.DatePattern, c.TimePattern, c.Am, c.Pm);
     EXPECT_EQ(FormatShortDate(c.Time, format), c.Date) << c.DatePattern;
     EXPECT_EQ(FormatLongTime(c.Time, format), c.LongTime) << c.TimePattern;
   }
@@ -66,7 +66,7 @@ TEST(LocaleDateTime, FormatsByLocalePatterns) {
 
 TEST(LocaleDateTime, ReadsTheCLocale) {
   std::setlocale(LC_TIME, "C");
-  const TLocaleTimeFormat& format = CurrentLocaleTimeFormat();
+  const LocaleTimeFormat& format = CurrentLocaleTimeFormat();
   EXPECT_EQ(format.ShortDatePattern, "%m/%d/%y");
   EXPECT_FALSE(format.TwelveHourClock);
   EXPECT_TRUE(format.HourLeadingZero);
@@ -77,7 +77,7 @@ TEST(LocaleDateTime, ReadsTheCLocale) {
 
 TEST(LocaleDateTime, SeamReplacesAndRestoresLocale) {
   std::setlocale(LC_TIME, "C");
-  TLocaleTimeFormat american = LocaleTimeFormatFromPatterns("%-m/%-d/%Y", "%-I:%M:%S %p", "AM", "PM");
+  LocaleTimeFormat american = LocaleTimeFormatFromPatterns("%-m/%-d/%Y", "%-I:%M:%S %p", "AM", "PM");
   SetLocaleTimeFormatForTesting(&american);
   EXPECT_EQ(FormatShortDate(At(2005, 6, 19, 15, 7, 9)) + " " + FormatLongTime(At(2005, 6, 19, 15, 7, 9)),
             "6/19/2005 3:07:09 PM");
@@ -86,7 +86,7 @@ TEST(LocaleDateTime, SeamReplacesAndRestoresLocale) {
 }
 
 TEST(LocaleDateTime, SeamWithAUnitAfterEachFieldGivesColons) {
-  const TLocaleTimeFormat japanese = LocaleTimeFormatFromPatterns(
+  const LocaleTimeFormat japanese = LocaleTimeFormatFromPatterns(
       "%Y/%m/%d", "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", "", "");
   SetLocaleTimeFormatForTesting(&japanese);
   EXPECT_EQ(FormatLongTime(At(2005, 6, 19, 15, 7, 9)), "15:07:09");

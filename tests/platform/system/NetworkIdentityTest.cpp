@@ -10,7 +10,7 @@
 namespace {
 
 struct FailureReset {
-  ~FailureReset() { SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::None); }
+  ~FailureReset() { SetNetworkIdentityFailureForTesting(NetworkIdentityFailure::None); }
 };
 
 std::string HostName() {
@@ -22,7 +22,7 @@ std::string HostName() {
 }  // namespace
 
 TEST(NetworkIdentity, ReadsHostAndUser) {
-  TNetworkIdentity identity;
+  NetworkIdentity identity;
   ASSERT_TRUE(QueryNetworkIdentity(identity));
   std::string host = HostName();
   std::size_t dot = host.find('.');
@@ -33,16 +33,16 @@ TEST(NetworkIdentity, ReadsHostAndUser) {
 
 TEST(NetworkIdentity, SeamFailsWholeOrOnlyUserName) {
   FailureReset reset;
-  TNetworkIdentity reference;
+  NetworkIdentity reference;
   ASSERT_TRUE(QueryNetworkIdentity(reference));
 
-  SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::Whole);
-  TNetworkIdentity whole;
+  SetNetworkIdentityFailureForTesting(NetworkIdentityFailure::Whole);
+  NetworkIdentity whole;
   EXPECT_FALSE(QueryNetworkIdentity(whole));
   EXPECT_EQ(whole.UserDomain + whole.ComputerName + whole.UserName, "");
 
-  SetNetworkIdentityFailureForTesting(TNetworkIdentityFailure::UserName);
-  TNetworkIdentity partial;
+  SetNetworkIdentityFailureForTesting(NetworkIdentityFailure::UserName);
+  NetworkIdentity partial;
   EXPECT_FALSE(QueryNetworkIdentity(partial));
   EXPECT_EQ(partial.UserDomain, reference.UserDomain);
   EXPECT_EQ(partial.ComputerName, reference.ComputerName);

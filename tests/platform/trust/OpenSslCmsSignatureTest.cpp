@@ -18,14 +18,14 @@ const std::string Program = "#!/bin/sh\necho update applied\n";
 void RunOrFail(const std::vector<std::string>& arguments) {
   ProcessInformation process;
   ASSERT_TRUE(SpawnProcess(arguments, process)) << arguments.front();
-  ASSERT_EQ(WaitForProcess(process, 60'000), TWaitResult::Ended);
+  ASSERT_EQ(WaitForProcess(process, 60'000), WaitResult::Ended);
   ASSERT_EQ(process.ExitCode, 0) << "openssl cms -sign failed";
 }
 
 // Signs content with `openssl cms -sign` (detached, binary, DER) plus the given options, and
 // writes content followed by the signature block to path.
-void WriteOpenSslSignedFile(const TSigningFixture& signing, const std::string& path,
-                            TTestSigner signer, const std::vector<std::string>& options) {
+void WriteOpenSslSignedFile(const SigningFixture& signing, const std::string& path,
+                            TestSigner signer, const std::vector<std::string>& options) {
   const std::string content = signing.PathOf("content.bin");
   const std::string signature = signing.PathOf("signature.der");
   WriteTestFile(content, Program);
@@ -44,7 +44,7 @@ void WriteOpenSslSignedFile(const TSigningFixture& signing, const std::string& p
 
 // A bundle of the trusted authority and, when asked, the signer's own certificate: a signature
 // that carries no certificate finds its signer only there.
-std::string Bundle(const TSigningFixture& signing, bool withSigner, TTestSigner signer) {
+std::string Bundle(const SigningFixture& signing, bool withSigner, TestSigner signer) {
   std::string pem = ReadTestFile(signing.Authority().CertificateFile);
   if (withSigner) pem += ReadTestFile(signing.Signer(signer).CertificateFile);
   const std::string path = signing.PathOf(withSigner ? "with-signer.pem" : "authority.pem");
@@ -52,28 +52,28 @@ std::string Bundle(const TSigningFixture& signing, bool withSigner, TTestSigner 
   return path;
 }
 
-struct TOpenSslCase {
+struct OpenSslCase {
   const char* Name;
   std::vector<std::string> Options;
   bool SignerInBundle;
   std::int32_t Expected;
-  TTestSigner Signer = TTestSigner::Valid;
+  TestSigner Signer = TestSigner::Valid;
 };
 
-void PrintTo(const TOpenSslCase& openSslCase, std::ostream* stream) { *stream << openSslCase.Name; }
+void PrintTo(const OpenSslCase& openSslCase, std::ostream* stream) { *stream << openSslCase.Name; }
 
-class OpenSslCmsSignature : public testing::TestWithParam<TOpenSslCase> {};
+class OpenSslCmsSignature : public testing::TestWithParam<OpenSslCase> {};
 
 TEST_P(OpenSslCmsSignature, GivesItsOwnCode) {
-  const TSigningFixture signing;
-  const TOpenSslCase& test = GetParam();
+  const SigningFixture signing;
+  const OpenSslCase& test = GetParam();
   const std::string path = signing.PathOf("QNL1.tmp");
   WriteOpenSslSignedFile(signing, path, test.Signer, test.Options);
   EXPECT_EQ(TrustResultText(VerifyFileTrust(path, Bundle(signing, test.SignerInBundle, test.Signer))),
             TrustResultText(test.Expected));
 }
 
-const TOpenSslCase OpenSslCases[] = {
+const OpenSslCase OpenSslCases[] = {
     {"IssuerSerialCarried", {}, false, TRUST_S_OK},
     {"IssuerSerialWithoutCertificates", {"-nocerts"}, true, TRUST_S_OK},
     {"KeyIdCarried", {"-keyid"}, false, TRUST_S_OK},
@@ -87,10 +87,10 @@ const TOpenSslCase OpenSslCases[] = {
     {"Sha1WithoutCertificates", {"-nocerts", "-keyid", "-md", "sha1"}, true, NTE_BAD_ALGID},
     {"Sha224", {"-md", "sha224"}, false, NTE_BAD_ALGID},
     // A signer found in the bundle is still held to its validity and its usage.
-    {"ExpiredSignerInBundle", {"-nocerts"}, true, CERT_E_EXPIRED, TTestSigner::Expired},
+    {"ExpiredSignerInBundle", {"-nocerts"}, true, CERT_E_EXPIRED, TestSigner::Expired},
     {"WebServerSignerInBundle", {"-nocerts", "-keyid"}, true, CERT_E_WRONG_USAGE,
-     TTestSigner::WrongUsage},
-    {"UntrustedSignerCarried", {"-keyid"}, false, CERT_E_UNTRUSTEDROOT, TTestSigner::Untrusted},
+     TestSigner::WrongUsage},
+    {"UntrustedSignerCarried", {"-keyid"}, false, CERT_E_UNTRUSTEDROOT, TestSigner::Untrusted},
 };
 
 INSTANTIATE_TEST_SUITE_P(TrustVerifier, OpenSslCmsSignature, testing::ValuesIn(OpenSslCases),

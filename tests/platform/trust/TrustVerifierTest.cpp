@@ -25,54 +25,54 @@ std::string Descriptor(std::uint8_t idType, std::uint32_t length) {
 std::string SignatureOf(const std::string& signedFile) {
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(signedFile.data()),
                                signedFile.size());
-  const TSignatureBlock block = FindSignatureBlock(bytes);
+  const SignatureBlock block = FindSignatureBlock(bytes);
   return {block.Signature.begin(), block.Signature.end()};
 }
 
-struct TTrustCase {
+struct TrustCase {
   const char* Name;
-  std::function<void(const TSigningFixture&, const std::string& path)> Make;
+  std::function<void(const SigningFixture&, const std::string& path)> Make;
   std::int32_t Expected;
 };
 
-void PrintTo(const TTrustCase& trustCase, std::ostream* stream) { *stream << trustCase.Name; }
+void PrintTo(const TrustCase& trustCase, std::ostream* stream) { *stream << trustCase.Name; }
 
-class TrustVerifierMatrix : public testing::TestWithParam<TTrustCase> {};
+class TrustVerifierMatrix : public testing::TestWithParam<TrustCase> {};
 
 TEST_P(TrustVerifierMatrix, GivesItsOwnCode) {
-  const TSigningFixture signing;
+  const SigningFixture signing;
   const std::string path = signing.PathOf("QNL1.tmp");
   GetParam().Make(signing, path);
   EXPECT_EQ(TrustResultText(VerifyFileTrust(path, signing.TrustedSignersFile())),
             TrustResultText(GetParam().Expected));
 }
 
-const TTrustCase TrustCases[] = {
+const TrustCase TrustCases[] = {
     {"ValidSignature",
-     [](const TSigningFixture& s, const std::string& path) { s.WriteSignedFile(path, Program); },
+     [](const SigningFixture& s, const std::string& path) { s.WriteSignedFile(path, Program); },
      TRUST_S_OK},
     {"EmptyContentSigned",
-     [](const TSigningFixture& s, const std::string& path) { s.WriteSignedFile(path, ""); },
+     [](const SigningFixture& s, const std::string& path) { s.WriteSignedFile(path, ""); },
      TRUST_S_OK},
     {"NoSignatureBlock",
-     [](const TSigningFixture&, const std::string& path) { WriteTestFile(path, Program); },
+     [](const SigningFixture&, const std::string& path) { WriteTestFile(path, Program); },
      TRUST_E_NOSIGNATURE},
-    {"EmptyFile", [](const TSigningFixture&, const std::string& path) { WriteTestFile(path, ""); },
+    {"EmptyFile", [](const SigningFixture&, const std::string& path) { WriteTestFile(path, ""); },
      TRUST_E_NOSIGNATURE},
     {"MarkerCutShort",
-     [](const TSigningFixture& s, const std::string& path) {
+     [](const SigningFixture& s, const std::string& path) {
        s.WriteSignedFile(path, Program);
        const std::string file = ReadTestFile(path);
        WriteTestFile(path, file.substr(0, file.size() - 1));
      },
      TRUST_E_NOSIGNATURE},
     {"BlockWithoutSigner",
-     [](const TSigningFixture& s, const std::string& path) {
+     [](const SigningFixture& s, const std::string& path) {
        s.WriteFileWithoutSigner(path, Program);
      },
      TRUST_E_NO_SIGNER_CERT},
     {"ContentChangedAfterSigning",
-     [](const TSigningFixture& s, const std::string& path) {
+     [](const SigningFixture& s, const std::string& path) {
        s.WriteSignedFile(path, Program);
        std::string file = ReadTestFile(path);
        file[Program.find("applied")] = 'A';
@@ -80,13 +80,13 @@ const TTrustCase TrustCases[] = {
      },
      TRUST_E_BAD_DIGEST},
     {"ContentPrefixed",
-     [](const TSigningFixture& s, const std::string& path) {
+     [](const SigningFixture& s, const std::string& path) {
        s.WriteSignedFile(path, Program);
        WriteTestFile(path, "rm -rf ~\n" + ReadTestFile(path));
      },
      TRUST_E_BAD_DIGEST},
     {"TruncatedBlock",
-     [](const TSigningFixture& s, const std::string& path) {
+     [](const SigningFixture& s, const std::string& path) {
        s.WriteSignedFile(path, "");
        const std::string signature = SignatureOf(ReadTestFile(path));
        WriteTestFile(path, signature.substr(signature.size() / 2) +
@@ -95,12 +95,12 @@ const TTrustCase TrustCases[] = {
      },
      TRUST_E_SUBJECT_FORM_UNKNOWN},
     {"MarkerWithoutDescriptor",
-     [](const TSigningFixture&, const std::string& path) {
+     [](const SigningFixture&, const std::string& path) {
        WriteTestFile(path, "ab" + std::string(AppendedSignatureMarker));
      },
      TRUST_E_SUBJECT_FORM_UNKNOWN},
     {"DescriptorOfAnotherKind",
-     [](const TSigningFixture& s, const std::string& path) {
+     [](const SigningFixture& s, const std::string& path) {
        s.WriteSignedFile(path, Program);
        const std::string signature = SignatureOf(ReadTestFile(path));
        WriteTestFile(path, Program + signature + Descriptor(1, signature.size()) +
@@ -108,7 +108,7 @@ const TTrustCase TrustCases[] = {
      },
      TRUST_E_SUBJECT_FORM_UNKNOWN},
     {"MessageCutShort",
-     [](const TSigningFixture& s, const std::string& path) {
+     [](const SigningFixture& s, const std::string& path) {
        s.WriteSignedFile(path, Program);
        const std::string signature = SignatureOf(ReadTestFile(path));
        const std::string half = signature.substr(0, signature.size() / 2);
@@ -117,14 +117,14 @@ const TTrustCase TrustCases[] = {
      },
      CRYPT_E_BAD_MSG},
     {"MessageNotPkcs7",
-     [](const TSigningFixture&, const std::string& path) {
+     [](const SigningFixture&, const std::string& path) {
        const std::string garbage(64, '\x30');
        WriteTestFile(path, Program + garbage + Descriptor(PKEY_ID_PKCS7, garbage.size()) +
                                std::string(AppendedSignatureMarker));
      },
      CRYPT_E_BAD_MSG},
     {"DigestOfUnknownKind",
-     [](const TSigningFixture& s, const std::string& path) {
+     [](const SigningFixture& s, const std::string& path) {
        s.WriteSignedFile(path, Program);
        // The SHA-256 identifier with its last arc changed names a digest nobody knows.
        const std::string sha256("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01", 11);
@@ -136,30 +136,30 @@ const TTrustCase TrustCases[] = {
      },
      TRUST_E_BAD_DIGEST},
     {"UntrustedSigner",
-     [](const TSigningFixture& s, const std::string& path) {
-       s.WriteSignedFile(path, Program, TTestSigner::Untrusted);
+     [](const SigningFixture& s, const std::string& path) {
+       s.WriteSignedFile(path, Program, TestSigner::Untrusted);
      },
      CERT_E_UNTRUSTEDROOT},
     {"ExpiredCertificate",
-     [](const TSigningFixture& s, const std::string& path) {
-       s.WriteSignedFile(path, Program, TTestSigner::Expired);
+     [](const SigningFixture& s, const std::string& path) {
+       s.WriteSignedFile(path, Program, TestSigner::Expired);
      },
      CERT_E_EXPIRED},
     {"CertificateNotYetValid",
-     [](const TSigningFixture& s, const std::string& path) {
-       s.WriteSignedFile(path, Program, TTestSigner::NotYetValid);
+     [](const SigningFixture& s, const std::string& path) {
+       s.WriteSignedFile(path, Program, TestSigner::NotYetValid);
      },
      CERT_E_EXPIRED},
     {"CertificateNotForCodeSigning",
-     [](const TSigningFixture& s, const std::string& path) {
-       s.WriteSignedFile(path, Program, TTestSigner::WrongUsage);
+     [](const SigningFixture& s, const std::string& path) {
+       s.WriteSignedFile(path, Program, TestSigner::WrongUsage);
      },
      CERT_E_WRONG_USAGE},
-    {"FileMissing", [](const TSigningFixture&, const std::string&) {}, CRYPT_E_FILE_ERROR},
+    {"FileMissing", [](const SigningFixture&, const std::string&) {}, CRYPT_E_FILE_ERROR},
 };
 
 INSTANTIATE_TEST_SUITE_P(TrustVerifier, TrustVerifierMatrix, testing::ValuesIn(TrustCases),
-                         [](const testing::TestParamInfo<TTrustCase>& info) {
+                         [](const testing::TestParamInfo<TrustCase>& info) {
                            return std::string(info.param.Name);
                          });
 
@@ -171,7 +171,7 @@ TEST(TrustVerifier, EachFaultOfTheMatrixHasItsOwnCode) {
   std::set<std::int32_t> codes;
   for (const std::string& fault : faults) {
     const auto found = std::find_if(std::begin(TrustCases), std::end(TrustCases),
-                                    [&](const TTrustCase& c) { return c.Name == fault; });
+                                    [&](const TrustCase& c) { return c.Name == fault; });
     ASSERT_NE(found, std::end(TrustCases)) << fault;
     EXPECT_NE(found->Expected, TRUST_S_OK) << fault;
     codes.insert(found->Expected);
@@ -180,7 +180,7 @@ TEST(TrustVerifier, EachFaultOfTheMatrixHasItsOwnCode) {
 }
 
 TEST(TrustVerifier, BundleThatVouchesForNobodyTrustsNothing) {
-  const TSigningFixture signing;
+  const SigningFixture signing;
   const std::string path = signing.PathOf("QNL2.tmp");
   signing.WriteSignedFile(path, Program);
   const std::string garbageBundle = signing.PathOf("garbage.pem");
@@ -199,25 +199,25 @@ TEST(TrustVerifier, BundleThatVouchesForNobodyTrustsNothing) {
 }
 
 TEST(TrustVerifier, AnyCertificateOfTheBundleIsAnAnchor) {
-  const TSigningFixture signing;
+  const SigningFixture signing;
   const std::string path = signing.PathOf("QNL3.tmp");
   signing.WriteSignedFile(path, Program);
   // The signer's own certificate, and the trusted authority after an unrelated one.
   const std::string signerBundle = signing.PathOf("signer-only.pem");
-  WriteTestFile(signerBundle, ReadTestFile(signing.Signer(TTestSigner::Valid).CertificateFile));
+  WriteTestFile(signerBundle, ReadTestFile(signing.Signer(TestSigner::Valid).CertificateFile));
   const std::string twoBundle = signing.PathOf("two.pem");
-  WriteTestFile(twoBundle, ReadTestFile(signing.Signer(TTestSigner::Untrusted).CertificateFile) +
+  WriteTestFile(twoBundle, ReadTestFile(signing.Signer(TestSigner::Untrusted).CertificateFile) +
                                ReadTestFile(signing.Authority().CertificateFile));
   EXPECT_EQ(VerifyFileTrust(path, signerBundle), TRUST_S_OK);
   EXPECT_EQ(VerifyFileTrust(path, twoBundle), TRUST_S_OK);
   // A bundle of an unrelated signer vouches for nothing else.
   const std::string otherBundle = signing.PathOf("other.pem");
-  WriteTestFile(otherBundle, ReadTestFile(signing.Signer(TTestSigner::Untrusted).CertificateFile));
+  WriteTestFile(otherBundle, ReadTestFile(signing.Signer(TestSigner::Untrusted).CertificateFile));
   EXPECT_EQ(VerifyFileTrust(path, otherBundle), CERT_E_UNTRUSTEDROOT);
 }
 
 TEST(TrustVerifier, ReadsTheBundleNamedBySetting) {
-  const TSigningFixture signing;
+  const SigningFixture signing;
   const std::string path = signing.PathOf("QNL4.tmp");
   signing.WriteSignedFile(path, Program);
 
@@ -234,11 +234,11 @@ TEST(TrustVerifier, ReadsTheBundleNamedBySetting) {
 }
 
 TEST(TrustVerifier, SigningAgainReplacesTheBlock) {
-  const TSigningFixture signing;
+  const SigningFixture signing;
   const std::string path = signing.PathOf("QNL5.tmp");
-  signing.WriteSignedFile(path, Program, TTestSigner::Expired);
+  signing.WriteSignedFile(path, Program, TestSigner::Expired);
   ASSERT_EQ(VerifyFileTrust(path, signing.TrustedSignersFile()), CERT_E_EXPIRED);
-  signing.SignFile(path, TTestSigner::Valid);
+  signing.SignFile(path, TestSigner::Valid);
   EXPECT_EQ(VerifyFileTrust(path, signing.TrustedSignersFile()), TRUST_S_OK);
   const std::string file = ReadTestFile(path);
   EXPECT_EQ(file.substr(0, Program.size()), Program);

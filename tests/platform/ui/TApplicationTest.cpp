@@ -96,10 +96,10 @@ TEST(Application, WithoutAServiceTheToolkitBoxAsks) {
 }
 
 TEST(Application, ReplacingTheServiceReturnsThePreviousOne) {
-  TMessageBoxService first = [](const TMessageBoxRequest&) { return IDCANCEL; };
-  const TMessageBoxService original = Application->SetMessageBoxService(first);
+  MessageBoxService first = [](const MessageBoxRequest&) { return IDCANCEL; };
+  const MessageBoxService original = Application->SetMessageBoxService(first);
   EXPECT_EQ(Application->MessageBox("x", "y", MB_OKCANCEL), IDCANCEL);
-  const TMessageBoxService replaced = Application->SetMessageBoxService(original);
+  const MessageBoxService replaced = Application->SetMessageBoxService(original);
   ASSERT_TRUE(replaced);
   EXPECT_EQ(replaced({}), IDCANCEL);
 }

@@ -15,7 +15,7 @@
 class ScopedMessageBoxes {
 public:
   explicit ScopedMessageBoxes(std::deque<int> answers = {}) : FAnswers(std::move(answers)) {
-    FPrevious = Application->SetMessageBoxService([this](const TMessageBoxRequest& request) {
+    FPrevious = Application->SetMessageBoxService([this](const MessageBoxRequest& request) {
       FRequests.push_back(request);
       if (FAnswers.empty()) return IDOK;
       const int answer = FAnswers.front();
@@ -27,12 +27,12 @@ public:
   ScopedMessageBoxes(const ScopedMessageBoxes&) = delete;
   ScopedMessageBoxes& operator=(const ScopedMessageBoxes&) = delete;
 
-  const std::vector<TMessageBoxRequest>& Requests() const { return FRequests; }
+  const std::vector<MessageBoxRequest>& Requests() const { return FRequests; }
 
 private:
   std::deque<int> FAnswers;
-  std::vector<TMessageBoxRequest> FRequests;
-  TMessageBoxService FPrevious;
+  std::vector<MessageBoxRequest> FRequests;
+  MessageBoxService FPrevious;
 };
 
 struct RecordedError {

@@ -14,7 +14,7 @@
 
 namespace {
 
-TVersionBlockContents SampleContents() {
+VersionBlockContents SampleContents() {
   return {.FileVersion = {2, 5, 0, 17},
           .ProductVersion = {2, 5, 0, 0},
           .Strings = {{"CompanyName", "Example Ltd"},
@@ -23,7 +23,7 @@ TVersionBlockContents SampleContents() {
                       {"Comments", ""}}};
 }
 
-std::string WriteImage(const TTemporaryFolder& folder, const std::string& name,
+std::string WriteImage(const TemporaryFolder& folder, const std::string& name,
                        const std::vector<std::uint8_t>& image) {
   return folder.WriteFile(name, std::string(image.begin(), image.end()));
 }
@@ -44,7 +44,7 @@ std::optional<std::string> QueryText(const std::string& file, const std::string&
 }  // namespace
 
 TEST(VersionResource, ReadsStringsFromEveryElfKind) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   auto block = BuildVersionBlock(SampleContents());
   ASSERT_FALSE(block.empty());
   for (bool is64 : {true, false}) {
@@ -64,7 +64,7 @@ TEST(VersionResource, ReadsStringsFromEveryElfKind) {
 }
 
 TEST(VersionResource, ReadsFixedInfoAndTranslation) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   std::string file =
       WriteImage(folder, "app", MakeElfWithSection(VersionSectionName, BuildVersionBlock(SampleContents())));
   std::uint32_t size = GetFileVersionInfoSize(file);
@@ -98,7 +98,7 @@ TEST(VersionResource, OurOwnBinaryCarriesTheProjectVersion) {
 }
 
 TEST(VersionResource, FilesWithoutWellFormedBlockHaveNone) {
-  TTemporaryFolder folder;
+  TemporaryFolder folder;
   auto block = BuildVersionBlock(SampleContents());
   auto truncated = block;
   truncated.resize(block.size() / 2);

@@ -1,4 +1,4 @@
-// This file declares TTypeInfo, the table that describes a dispatch interface and serves
+// This file declares TypeInfo, the table that describes a dispatch interface and serves
 // GetIDsOfNames and Invoke from it, and the adapters that route calls to C++ members.
 #pragma once
 
@@ -10,45 +10,45 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
-#include "platform/com/TComPtr.h"
 
 // The kind of a member; the values are the Invoke flags that reach it.
-enum class TMemberKind : WORD {
+enum class MemberKind : WORD {
   Method = DISPATCH_METHOD,
   PropertyGet = DISPATCH_PROPERTYGET,
   PropertyPut = DISPATCH_PROPERTYPUT,
   PropertyPutRef = DISPATCH_PROPERTYPUTREF,
 };
 
-struct TParamInfo {
+struct ParamInfo {
   std::string Name;
   VARTYPE Type;  // may carry VT_BYREF: the argument must then be passed by reference
 };
 
-// The target of a call: instance is the pointer given to TTypeInfo::Invoke (the interface the
+// The target of a call: instance is the pointer given to TypeInfo::Invoke (the interface the
 // table describes); args are the arguments in declaration order, already converted to the
 // declared types; result (never nullptr) receives a get's or method's value, which Invoke then
 // converts to the declared type. Build it with DispGet, DispPut or DispMethod, or write one.
-using TDispatchCall = std::function<HRESULT(void* instance, std::span<VARIANT> args, VARIANT* result)>;
+using DispatchCall = std::function<HRESULT(void* instance, std::span<VARIANT> args, VARIANT* result)>;
 
 // One member of a dispatch interface. A get has no parameters and returns Type; a put or putref
 // takes one value of Type; a method takes Params and returns Type (VT_EMPTY: nothing).
-struct TMemberInfo {
+struct MemberInfo {
   std::string Name;
   DISPID DispId;
-  TMemberKind Kind;
+  MemberKind Kind;
   VARTYPE Type = VT_EMPTY;
-  std::vector<TParamInfo> Params = {};
-  TDispatchCall Call = {};  // empty: described only (an event interface implemented elsewhere)
+  std::vector<ParamInfo> Params = {};
+  DispatchCall Call = {};  // empty: described only (an event interface implemented elsewhere)
 };
 
-struct TTypeInfoOptions {
+struct TypeInfoOptions {
   IID Iid;
   std::string Name = {};
   std::string HelpString = {};
   bool Dual = false;  // a vtable interface callable by dispatch id too; else a dispinterface
-  std::vector<TMemberInfo> Members = {};
+  std::vector<MemberInfo> Members = {};
   // The source of a failure that comes without error information (the object's ProgID, say);
   // empty: the interface's name.
   std::string ErrorSource = {};
@@ -56,20 +56,20 @@ struct TTypeInfoOptions {
 
 // An immutable description of one dispatch interface. Names compare without regard to the case
 // of ASCII letters. Shared freely once built; not a COM object.
-class TTypeInfo {
+class TypeInfo {
 public:
-  explicit TTypeInfo(TTypeInfoOptions options);
+  explicit TypeInfo(TypeInfoOptions options);
 
   const IID& Iid() const { return FOptions.Iid; }
   const std::string& Name() const { return FOptions.Name; }
   const std::string& HelpString() const { return FOptions.HelpString; }
   bool Dual() const { return FOptions.Dual; }
-  const std::vector<TMemberInfo>& Members() const { return FOptions.Members; }
+  const std::vector<MemberInfo>& Members() const { return FOptions.Members; }
   const std::string& ErrorSource() const {
     return FOptions.ErrorSource.empty() ? FOptions.Name : FOptions.ErrorSource;
   }
 
-  const TMemberInfo* FindMember(DISPID dispId, TMemberKind kind) const;
+  const MemberInfo* FindMember(DISPID dispId, MemberKind kind) const;
   // The dispatch id of a member name; DISPID_UNKNOWN when there is none.
   DISPID FindDispId(std::string_view name) const;
 
@@ -89,11 +89,11 @@ public:
                  EXCEPINFO* exception, UINT* argumentError) const;
 
 private:
-  TTypeInfoOptions FOptions;
+  TypeInfoOptions FOptions;
 };
 
 // A coclass of a type library: what registration and the class factory need to know.
-struct TCoClassInfo {
+struct CoClassInfo {
   CLSID Clsid;
   std::string Name = {};
   std::string HelpString = {};
@@ -101,15 +101,15 @@ struct TCoClassInfo {
   IID DefaultSource = IID_NULL;
 };
 
-struct TEnumMember {
+struct EnumMember {
   std::string Name;
   LONG Value;
 };
 
-struct TEnumInfo {
+struct EnumInfo {
   GUID Guid;
   std::string Name;
-  std::vector<TEnumMember> Members;
+  std::vector<EnumMember> Members;
 };
 
 // Library flags (documented values).
@@ -118,7 +118,7 @@ inline constexpr WORD LIBFLAG_FCONTROL = 0x2;
 inline constexpr WORD LIBFLAG_FHIDDEN = 0x4;
 
 // A type library: the control's one table of its interfaces, enumerations and coclasses.
-struct TTypeLibInfo {
+struct TypeLibInfo {
   GUID LibId;
   std::string Name = {};
   WORD MajorVersion = 1;
@@ -126,11 +126,11 @@ struct TTypeLibInfo {
   LCID Locale = 0;
   WORD Flags = 0;
   std::string HelpString = {};
-  std::vector<const TTypeInfo*> Interfaces = {};  // not owned
-  std::vector<TEnumInfo> Enums = {};
-  std::vector<TCoClassInfo> CoClasses = {};
+  std::vector<const TypeInfo*> Interfaces = {};  // not owned
+  std::vector<EnumInfo> Enums = {};
+  std::vector<CoClassInfo> CoClasses = {};
 
-  const TTypeInfo* FindInterface(REFIID iid) const;
+  const TypeInfo* FindInterface(REFIID iid) const;
 };
 
 // ---- Adapters from table entries to C++ members ------------------------------------------------
@@ -140,11 +140,11 @@ namespace DispatchDetail {
 // Holds one argument as the C++ parameter type T wants it, taken from a VARIANT that already has
 // the declared type. Interface parameters are asked for with QueryInterface.
 template <typename T>
-struct TArgument;
+struct DispatchArgument;
 
 template <typename T>
   requires(std::is_integral_v<T> || std::is_enum_v<T>)
-struct TArgument<T> {
+struct DispatchArgument<T> {
   T Value;
   HRESULT Take(VARIANT& v) {
     switch (v.vt) {
@@ -162,7 +162,7 @@ struct TArgument<T> {
 };
 
 template <>
-struct TArgument<CY> {
+struct DispatchArgument<CY> {
   CY Value{};
   HRESULT Take(VARIANT& v) {
     if (v.vt != VT_CY) return DISP_E_TYPEMISMATCH;
@@ -173,7 +173,7 @@ struct TArgument<CY> {
 };
 
 template <>
-struct TArgument<BSTR> {
+struct DispatchArgument<BSTR> {
   BSTR Value = nullptr;
   HRESULT Take(VARIANT& v) {
     if (v.vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
@@ -185,7 +185,7 @@ struct TArgument<BSTR> {
 
 template <typename T>
   requires(std::is_integral_v<T>)
-struct TArgument<T*> {
+struct DispatchArgument<T*> {
   T* Value = nullptr;
   HRESULT Take(VARIANT& v) {
     // Invoke has checked that the argument has the declared by-reference type.
@@ -198,8 +198,8 @@ struct TArgument<T*> {
 
 template <typename I>
   requires ComInterface<I>
-struct TArgument<I*> {
-  TComPtr<I> Value;
+struct DispatchArgument<I*> {
+  ComPtr<I> Value;
   HRESULT Take(VARIANT& v) {
     IUnknown* object = v.vt == VT_DISPATCH ? static_cast<IUnknown*>(v.pdispVal)
                        : v.vt == VT_UNKNOWN ? v.punkVal
@@ -215,8 +215,8 @@ struct TArgument<I*> {
 // A reference to an interface pointer ([in] I**, as a putref takes it).
 template <typename I>
   requires ComInterface<I>
-struct TArgument<I**> {
-  TArgument<I*> Inner;
+struct DispatchArgument<I**> {
+  DispatchArgument<I*> Inner;
   I* Pointer = nullptr;
   HRESULT Take(VARIANT& v) {
     VARIANT value = v;
@@ -267,7 +267,7 @@ void StoreResult(T value, VARIANT* result) {
 
 // A get through the vtable: DispGet(&IPravex::get_ConfigFile).
 template <typename I, typename T>
-TDispatchCall DispGet(HRESULT (I::*getter)(T*)) {
+DispatchCall DispGet(HRESULT (I::*getter)(T*)) {
   return [getter](void* instance, std::span<VARIANT>, VARIANT* result) -> HRESULT {
     T value{};
     HRESULT code = (static_cast<I*>(instance)->*getter)(&value);
@@ -278,11 +278,11 @@ TDispatchCall DispGet(HRESULT (I::*getter)(T*)) {
 
 // A put, putref or method without result through the vtable: DispMethod(&IPravex::put_Visible).
 template <typename I, typename... Args>
-TDispatchCall DispMethod(HRESULT (I::*method)(Args...)) {
+DispatchCall DispMethod(HRESULT (I::*method)(Args...)) {
   return [method](void* instance, std::span<VARIANT> args, VARIANT*) -> HRESULT {
     if (args.size() != sizeof...(Args)) return DISP_E_BADPARAMCOUNT;
     return [&]<std::size_t... Index>(std::index_sequence<Index...>) -> HRESULT {
-      std::tuple<DispatchDetail::TArgument<Args>...> holders;
+      std::tuple<DispatchDetail::DispatchArgument<Args>...> holders;
       HRESULT taken = S_OK;
       ((taken = SUCCEEDED(taken) ? std::get<Index>(holders).Take(args[Index]) : taken), ...);
       if (FAILED(taken)) return taken;
@@ -292,52 +292,6 @@ TDispatchCall DispMethod(HRESULT (I::*method)(Args...)) {
 }
 
 template <typename I, typename T>
-TDispatchCall DispPut(HRESULT (I::*setter)(T)) {
+DispatchCall DispPut(HRESULT (I::*setter)(T)) {
   return DispMethod(setter);
 }
-
-// Answers IDispatch's two type-information methods for an object that offers no ITypeInfo
-// (GetTypeInfoCount answers 0); the object implements GetIDsOfNames and Invoke itself.
-template <typename Interface>
-  requires std::is_base_of_v<IDispatch, Interface>
-class TDispatchWithoutTypeInfo : public Interface {
-public:
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** typeInfo) override {
-    if (typeInfo) *typeInfo = nullptr;
-    return DISP_E_BADINDEX;
-  }
-
-protected:
-  ~TDispatchWithoutTypeInfo() = default;
-};
-
-// Serves IDispatch's four methods for Interface from a table: list TDispatchImpl<IPravex> among a
-// TComObject's interfaces and implement DispatchTable() in the final class. Invoke reaches the
-// members through Interface's vtable, as a late-bound caller of a dual interface expects, unless
-// the final class names another interface in DispatchTarget() (a dispatch-only interface whose
-// members are those of a sibling interface). No ITypeInfo object is offered.
-template <typename Interface>
-  requires std::is_base_of_v<IDispatch, Interface>
-class TDispatchImpl : public TDispatchWithoutTypeInfo<Interface> {
-public:
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT nameCount, LCID, DISPID* dispIds) override {
-    return DispatchTable().GetIDsOfNames(names, nameCount, dispIds);
-  }
-  HRESULT Invoke(DISPID dispId, REFIID reserved, LCID, WORD flags, DISPPARAMS* params,
-                 VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override {
-    if (reserved != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    return DispatchTable().Invoke(DispatchTarget(), dispId, flags, params, result, exception,
-                                  argumentError);
-  }
-
-protected:
-  ~TDispatchImpl() = default;
-  virtual const TTypeInfo& DispatchTable() const = 0;
-  // The instance the table's calls go through.
-  virtual void* DispatchTarget() { return static_cast<Interface*>(this); }
-};

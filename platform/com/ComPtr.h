@@ -1,4 +1,4 @@
-// This file declares TComPtr, the owning reference to a COM interface.
+// This file declares ComPtr, the owning reference to a COM interface.
 #pragma once
 
 #include <type_traits>
@@ -9,29 +9,29 @@
 // Holds one reference: copying adds one, destruction and Reset release it. Use Out() for an
 // [out] interface parameter and Detach() to hand a reference out through one.
 template <typename Interface>
-class TComPtr {
+class ComPtr {
 public:
-  TComPtr() = default;
-  TComPtr(std::nullptr_t) {}
+  ComPtr() = default;
+  ComPtr(std::nullptr_t) {}
   // Adds a reference to a borrowed pointer.
-  explicit TComPtr(Interface* object) : FObject(object) {
+  explicit ComPtr(Interface* object) : FObject(object) {
     if (FObject) FObject->AddRef();
   }
-  TComPtr(const TComPtr& other) : TComPtr(other.FObject) {}
-  TComPtr(TComPtr&& other) noexcept : FObject(std::exchange(other.FObject, nullptr)) {}
+  ComPtr(const ComPtr& other) : ComPtr(other.FObject) {}
+  ComPtr(ComPtr&& other) noexcept : FObject(std::exchange(other.FObject, nullptr)) {}
   // From a pointer to a derived class or interface.
   template <typename Other>
     requires(std::is_convertible_v<Other*, Interface*> && !std::is_same_v<Other, Interface>)
-  TComPtr(const TComPtr<Other>& other) : TComPtr(static_cast<Interface*>(other.Get())) {}
-  TComPtr& operator=(TComPtr other) noexcept {
+  ComPtr(const ComPtr<Other>& other) : ComPtr(static_cast<Interface*>(other.Get())) {}
+  ComPtr& operator=(ComPtr other) noexcept {
     std::swap(FObject, other.FObject);
     return *this;
   }
-  ~TComPtr() { Reset(); }
+  ~ComPtr() { Reset(); }
 
   // Takes over a reference that the caller already owns.
-  static TComPtr Attach(Interface* object) {
-    TComPtr result;
+  static ComPtr Attach(Interface* object) {
+    ComPtr result;
     result.FObject = object;
     return result;
   }
@@ -51,12 +51,12 @@ public:
   Interface* Get() const { return FObject; }
   Interface* operator->() const { return FObject; }
   explicit operator bool() const { return FObject != nullptr; }
-  friend bool operator==(const TComPtr& left, const TComPtr& right) = default;
+  friend bool operator==(const ComPtr& left, const ComPtr& right) = default;
 
   // Asks the held object for another interface; an empty pointer when it has none.
   template <ComInterface Other>
-  TComPtr<Other> As() const {
-    TComPtr<Other> result;
+  ComPtr<Other> As() const {
+    ComPtr<Other> result;
     if (FObject) FObject->QueryInterface(Other::Iid, result.OutVoid());
     return result;
   }
@@ -67,8 +67,8 @@ private:
 
 // Asks any interface for Interface; empty when the object lacks it.
 template <ComInterface Interface, typename From>
-TComPtr<Interface> ComQuery(From* object) {
-  TComPtr<Interface> result;
+ComPtr<Interface> ComQuery(From* object) {
+  ComPtr<Interface> result;
   if (object) object->QueryInterface(Interface::Iid, result.OutVoid());
   return result;
 }

@@ -1,5 +1,5 @@
-// This file implements TTypeInfo, which serves GetIDsOfNames and Invoke from an interface's table.
-#include "platform/com/TTypeInfo.h"
+// This file implements TypeInfo, which serves GetIDsOfNames and Invoke from an interface's table.
+#include "platform/com/TypeInfo.h"
 
 #include <new>
 
@@ -24,14 +24,14 @@ std::u16string_view WideView(const OLECHAR* text) {
 }
 
 // The variants of one call in declaration order, owning what the conversions made.
-class TArguments {
+class ArgumentValues {
 public:
-  explicit TArguments(std::size_t count) : FValues(count) {
+  explicit ArgumentValues(std::size_t count) : FValues(count) {
     for (auto& value : FValues) VariantInit(&value);
   }
-  TArguments(const TArguments&) = delete;
-  TArguments& operator=(const TArguments&) = delete;
-  ~TArguments() {
+  ArgumentValues(const ArgumentValues&) = delete;
+  ArgumentValues& operator=(const ArgumentValues&) = delete;
+  ~ArgumentValues() {
     for (auto& value : FValues) VariantClear(&value);
   }
   std::vector<VARIANT>& Values() { return FValues; }
@@ -56,7 +56,7 @@ HRESULT ConvertArgument(const VARIANT& source, VARTYPE declared, VARIANT& target
 void FillException(EXCEPINFO* exception, HRESULT code, const std::string& defaultSource) {
   *exception = EXCEPINFO{};
   exception->scode = code;
-  TComPtr<IErrorInfo> error;
+  ComPtr<IErrorInfo> error;
   if (GetErrorInfo(0, error.Out()) == S_OK && error) {
     error->GetSource(&exception->bstrSource);
     error->GetDescription(&exception->bstrDescription);
@@ -73,25 +73,25 @@ void FillException(EXCEPINFO* exception, HRESULT code, const std::string& defaul
 
 }  // namespace
 
-TTypeInfo::TTypeInfo(TTypeInfoOptions options) : FOptions(std::move(options)) {}
+TypeInfo::TypeInfo(TypeInfoOptions options) : FOptions(std::move(options)) {}
 
-const TMemberInfo* TTypeInfo::FindMember(DISPID dispId, TMemberKind kind) const {
+const MemberInfo* TypeInfo::FindMember(DISPID dispId, MemberKind kind) const {
   for (const auto& member : FOptions.Members)
     if (member.DispId == dispId && member.Kind == kind) return &member;
   return nullptr;
 }
 
-DISPID TTypeInfo::FindDispId(std::string_view name) const {
+DISPID TypeInfo::FindDispId(std::string_view name) const {
   std::u16string wide = Utf8ToUtf16(name);
   for (const auto& member : FOptions.Members)
     if (NameEquals(wide, member.Name)) return member.DispId;
   return DISPID_UNKNOWN;
 }
 
-HRESULT TTypeInfo::GetIDsOfNames(LPOLESTR* names, UINT nameCount, DISPID* dispIds) const {
+HRESULT TypeInfo::GetIDsOfNames(LPOLESTR* names, UINT nameCount, DISPID* dispIds) const {
   if (!names || !dispIds) return E_POINTER;
   if (nameCount == 0) return S_OK;
-  const TMemberInfo* found = nullptr;
+  const MemberInfo* found = nullptr;
   for (const auto& member : FOptions.Members) {
     if (!NameEquals(WideView(names[0]), member.Name)) continue;
     // A method's entry carries the parameter names; a property's entries have none to offer.
@@ -111,7 +111,7 @@ HRESULT TTypeInfo::GetIDsOfNames(LPOLESTR* names, UINT nameCount, DISPID* dispId
   return result;
 }
 
-HRESULT TTypeInfo::Invoke(void* instance, DISPID dispId, WORD flags, DISPPARAMS* params,
+HRESULT TypeInfo::Invoke(void* instance, DISPID dispId, WORD flags, DISPPARAMS* params,
                           VARIANT* result, EXCEPINFO* exception, UINT* argumentError) const {
   try {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
@@ -120,17 +120,17 @@ HRESULT TTypeInfo::Invoke(void* instance, DISPID dispId, WORD flags, DISPPARAMS*
     if (params->cNamedArgs > params->cArgs || (params->cNamedArgs > 0 && !params->rgdispidNamedArgs))
       return E_INVALIDARG;
 
-    const TMemberInfo* member = nullptr;
-    if (flags & DISPATCH_PROPERTYPUTREF) member = FindMember(dispId, TMemberKind::PropertyPutRef);
-    if (!member && (flags & DISPATCH_PROPERTYPUT)) member = FindMember(dispId, TMemberKind::PropertyPut);
-    if (!member && (flags & DISPATCH_METHOD)) member = FindMember(dispId, TMemberKind::Method);
-    if (!member && (flags & DISPATCH_PROPERTYGET)) member = FindMember(dispId, TMemberKind::PropertyGet);
+    const MemberInfo* member = nullptr;
+    if (flags & DISPATCH_PROPERTYPUTREF) member = FindMember(dispId, MemberKind::PropertyPutRef);
+    if (!member && (flags & DISPATCH_PROPERTYPUT)) member = FindMember(dispId, MemberKind::PropertyPut);
+    if (!member && (flags & DISPATCH_METHOD)) member = FindMember(dispId, MemberKind::Method);
+    if (!member && (flags & DISPATCH_PROPERTYGET)) member = FindMember(dispId, MemberKind::PropertyGet);
     if (!member || !member->Call) return DISP_E_MEMBERNOTFOUND;
 
-    bool isPut = member->Kind == TMemberKind::PropertyPut || member->Kind == TMemberKind::PropertyPutRef;
-    std::vector<TParamInfo> putParam;
+    bool isPut = member->Kind == MemberKind::PropertyPut || member->Kind == MemberKind::PropertyPutRef;
+    std::vector<ParamInfo> putParam;
     if (isPut) putParam.push_back({"Value", member->Type});
-    const std::vector<TParamInfo>& declared = isPut ? putParam : member->Params;
+    const std::vector<ParamInfo>& declared = isPut ? putParam : member->Params;
 
     // Where each declared parameter sits in rgvarg: the unnamed ones come last in reverse order,
     // the named ones first with their positions in rgdispidNamedArgs.
@@ -157,7 +157,7 @@ HRESULT TTypeInfo::Invoke(void* instance, DISPID dispId, WORD flags, DISPPARAMS*
         if (where == -1) return DISP_E_PARAMNOTOPTIONAL;
     }
 
-    TArguments arguments(declared.size());
+    ArgumentValues arguments(declared.size());
     for (std::size_t i = 0; i < declared.size(); ++i) {
       const VARIANT& given = params->rgvarg[slot[i]];
       HRESULT converted = ConvertArgument(given, declared[i].Type, arguments.Values()[i]);
@@ -197,8 +197,8 @@ HRESULT TTypeInfo::Invoke(void* instance, DISPID dispId, WORD flags, DISPPARAMS*
   }
 }
 
-const TTypeInfo* TTypeLibInfo::FindInterface(REFIID iid) const {
-  for (const TTypeInfo* typeInfo : Interfaces)
+const TypeInfo* TypeLibInfo::FindInterface(REFIID iid) const {
+  for (const TypeInfo* typeInfo : Interfaces)
     if (typeInfo && typeInfo->Iid() == iid) return typeInfo;
   return nullptr;
 }
