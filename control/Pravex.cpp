@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <type_traits>
 #include <utility>
 
 #include "control/PravexMain.h"
@@ -25,6 +26,14 @@ HRESULT GetBool(VARIANT_BOOL* value, bool state) {
 template <typename Setter>
 HRESULT PutBool(VARIANT_BOOL value, Setter setter) {
   return ComGuard(Source, [&] { setter(value != 0); });
+}
+
+// The form's numbers, colours and enumerations cross the interface as 32-bit values.
+template <typename Long>
+HRESULT GetLong(Long* value, std::type_identity_t<Long> number) {
+  if (!value) return E_POINTER;
+  *value = number;
+  return S_OK;
 }
 
 HRESULT GetText(BSTR* value, const std::string& text) {
@@ -225,9 +234,7 @@ HRESULT TPravexControl::put_AutoSize(VARIANT_BOOL Value) {
 }
 
 HRESULT TPravexControl::get_AxBorderStyle(TxActiveFormBorderStyle* Value) {
-  if (!Value) return E_POINTER;
-  *Value = static_cast<TxActiveFormBorderStyle>(FForm->AxBorderStyle());
-  return S_OK;
+  return GetLong(Value, static_cast<TxActiveFormBorderStyle>(FForm->AxBorderStyle()));
 }
 HRESULT TPravexControl::put_AxBorderStyle(TxActiveFormBorderStyle Value) {
   // Only the low 8 bits reach the form, unchecked.
@@ -242,9 +249,7 @@ HRESULT TPravexControl::put_Caption(BSTR Value) {
 }
 
 HRESULT TPravexControl::get_Color(OLE_COLOR* Value) {
-  if (!Value) return E_POINTER;
-  *Value = static_cast<OLE_COLOR>(FForm->Color());
-  return S_OK;
+  return GetLong(Value, static_cast<OLE_COLOR>(FForm->Color()));
 }
 HRESULT TPravexControl::put_Color(OLE_COLOR Value) {
   return ComGuard(Source, [&] { FForm->SetColor(static_cast<TColor>(Value)); });
@@ -338,18 +343,14 @@ HRESULT TPravexControl::put_KeyPreview(VARIANT_BOOL Value) {
 }
 
 HRESULT TPravexControl::get_PixelsPerInch(LONG* Value) {
-  if (!Value) return E_POINTER;
-  *Value = FForm->PixelsPerInch();
-  return S_OK;
+  return GetLong(Value, FForm->PixelsPerInch());
 }
 HRESULT TPravexControl::put_PixelsPerInch(LONG Value) {
   return ComGuard(Source, [&] { FForm->SetPixelsPerInch(Value); });
 }
 
 HRESULT TPravexControl::get_PrintScale(TxPrintScale* Value) {
-  if (!Value) return E_POINTER;
-  *Value = static_cast<TxPrintScale>(FForm->PrintScale());
-  return S_OK;
+  return GetLong(Value, static_cast<TxPrintScale>(FForm->PrintScale()));
 }
 HRESULT TPravexControl::put_PrintScale(TxPrintScale Value) {
   return ComGuard(Source, [&] {
@@ -379,11 +380,7 @@ HRESULT TPravexControl::put_ScreenSnap(VARIANT_BOOL Value) {
   return PutBool(Value, [&](bool state) { FForm->SetScreenSnap(state); });
 }
 
-HRESULT TPravexControl::get_SnapBuffer(LONG* Value) {
-  if (!Value) return E_POINTER;
-  *Value = FForm->SnapBuffer();
-  return S_OK;
-}
+HRESULT TPravexControl::get_SnapBuffer(LONG* Value) { return GetLong(Value, FForm->SnapBuffer()); }
 HRESULT TPravexControl::put_SnapBuffer(LONG Value) {
   return ComGuard(Source, [&] { FForm->SetSnapBuffer(Value); });
 }
@@ -400,9 +397,7 @@ HRESULT TPravexControl::get_AlignDisabled(VARIANT_BOOL* Value) {
 }
 
 HRESULT TPravexControl::get_VisibleDockClientCount(LONG* Value) {
-  if (!Value) return E_POINTER;
-  *Value = FForm->VisibleDockClientCount();
-  return S_OK;
+  return GetLong(Value, FForm->VisibleDockClientCount());
 }
 
 HRESULT TPravexControl::get_Enabled(VARIANT_BOOL* Value) { return GetBool(Value, FForm->Enabled()); }

@@ -28,11 +28,3 @@ template <typename Interface>
 concept ComInterface = requires {
   { Interface::Iid } -> std::convertible_to<IID>;
 } && std::is_base_of_v<IUnknown, Interface>;
-
-// Calls QueryInterface for Interface's identifier; *result is nullptr on failure.
-template <ComInterface Interface>
-HRESULT QueryInterfaceFor(IUnknown* object, Interface** result) {
-  *result = nullptr;
-  if (!object) return E_POINTER;
-  return object->QueryInterface(Interface::Iid, reinterpret_cast<void**>(result));
-}
