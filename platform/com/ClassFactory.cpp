@@ -11,14 +11,7 @@ TClassFactory::TClassFactory(CLSID clsid, TObjectCreator creator)
     : FClsid(clsid), FCreator(std::move(creator)) {}
 
 HRESULT TClassFactory::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid != IID_IUnknown && iid != IID_IClassFactory) {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  *object = static_cast<IClassFactory*>(this);
-  AddRef();
-  return S_OK;
+  return QueryOneInterface<IClassFactory>(this, iid, object);
 }
 
 // The first reference is the module's own; each one beyond it keeps the module loaded.

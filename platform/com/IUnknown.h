@@ -28,3 +28,16 @@ template <typename Interface>
 concept ComInterface = requires {
   { Interface::Iid } -> std::convertible_to<IID>;
 } && std::is_base_of_v<IUnknown, Interface>;
+
+// QueryInterface of an object that offers Interface and IUnknown and nothing else.
+template <ComInterface Interface>
+HRESULT QueryOneInterface(Interface* self, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (iid != IID_IUnknown && iid != Interface::Iid) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  *object = self;
+  self->AddRef();
+  return S_OK;
+}
