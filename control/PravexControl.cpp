@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "control/PravexMain.h"
@@ -23,6 +24,14 @@ HRESULT GetBool(VARIANT_BOOL* value, bool state) {
 template <typename Setter>
 HRESULT PutBool(VARIANT_BOOL value, Setter setter) {
   return ComGuard(Source, [&] { setter(value != 0); });
+}
+
+// The form's numbers, colours and enumerations cross the interface as 32-bit values.
+template <typename Long>
+HRESULT GetLong(Long* value, std::type_identity_t<Long> number) {
+  if (!value) return E_POINTER;
+  *value = number;
+  return S_OK;
 }
 
 HRESULT GetText(BSTR* value, const std::string& text) {
@@ -223,9 +232,7 @@ HRESULT PravexControl::put_AutoSize(VARIANT_BOOL Value) {
 }
 
 HRESULT PravexControl::get_AxBorderStyle(TxActiveFormBorderStyle* Value) {
-  if (!Value) return E_POINTER;
-  *Value = static_cast<TxActiveFormBorderStyle>(FForm->AxBorderStyle());
-  return S_OK;
+  return GetLong(Value, static_cast<TxActiveFormBorderStyle>(FForm->AxBorderStyle()));
 }
 HRESULT PravexControl::put_AxBorderStyle(TxActiveFormBorderStyle Value) {
   // Only the low 8 bits reach the form, unchecked.
@@ -240,9 +247,7 @@ HRESULT PravexControl::put_Caption(BSTR Value) {
 }
 
 HRESULT PravexControl::get_Color(OLE_COLOR* Value) {
-  if (!Value) return E_POINTER;
-  *Value = static_cast<OLE_COLOR>(FForm->Color());
-  return S_OK;
+  return GetLong(Value, static_cast<OLE_COLOR>(FForm->Color()));
 }
 HRESULT PravexControl::put_Color(OLE_COLOR Value) {
   return ComGuard(Source, [&] { FForm->SetColor(static_cast<TColor>(Value)); });
@@ -336,18 +341,14 @@ HRESULT PravexControl::put_KeyPreview(VARIANT_BOOL Value) {
 }
 
 HRESULT PravexControl::get_PixelsPerInch(LONG* Value) {
-  if (!Value) return E_POINTER;
-  *Value = FForm->PixelsPerInch();
-  return S_OK;
+  return GetLong(Value, FForm->PixelsPerInch());
 }
 HRESULT PravexControl::put_PixelsPerInch(LONG Value) {
   return ComGuard(Source, [&] { FForm->SetPixelsPerInch(Value); });
 }
 
 HRESULT PravexControl::get_PrintScale(TxPrintScale* Value) {
-  if (!Value) return E_POINTER;
-  *Value = static_cast<TxPrintScale>(FForm->PrintScale());
-  return S_OK;
+  return GetLong(Value, static_cast<TxPrintScale>(FForm->PrintScale()));
 }
 HRESULT PravexControl::put_PrintScale(TxPrintScale Value) {
   return ComGuard(Source, [&] {
@@ -377,11 +378,7 @@ HRESULT PravexControl::put_ScreenSnap(VARIANT_BOOL Value) {
   return PutBool(Value, [&](bool state) { FForm->SetScreenSnap(state); });
 }
 
-HRESULT PravexControl::get_SnapBuffer(LONG* Value) {
-  if (!Value) return E_POINTER;
-  *Value = FForm->SnapBuffer();
-  return S_OK;
-}
+HRESULT PravexControl::get_SnapBuffer(LONG* Value) { return GetLong(Value, FForm->SnapBuffer()); }
 HRESULT PravexControl::put_SnapBuffer(LONG Value) {
   return ComGuard(Source, [&] { FForm->SetSnapBuffer(Value); });
 }
@@ -398,9 +395,7 @@ HRESULT PravexControl::get_AlignDisabled(VARIANT_BOOL* Value) {
 }
 
 HRESULT PravexControl::get_VisibleDockClientCount(LONG* Value) {
-  if (!Value) return E_POINTER;
-  *Value = FForm->VisibleDockClientCount();
-  return S_OK;
+  return GetLong(Value, FForm->VisibleDockClientCount());
 }
 
 HRESULT PravexControl::get_Enabled(VARIANT_BOOL* Value) { return GetBool(Value, FForm->Enabled()); }

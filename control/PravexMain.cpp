@@ -87,7 +87,6 @@ void InstallExceptionHandler(TPravex* form) {
 
 TPravex::TPravex(TComponent* owner) : TForm(owner) {
   FMenuGesture = DefaultMenuGesture();
-  FClock = NowDateTime;
   CreateComponents();
 }
 

@@ -163,9 +163,6 @@ public:
   // mouse button. Default Ctrl + Shift + right button; the setting PRAVEX_MENU_GESTURE (for
   // example "Ctrl+Alt+Left") overrides it.
   TShiftState MenuGesture() const { return FMenuGesture; }
-  void SetMenuGesture(TShiftState gesture) { FMenuGesture = gesture; }
-  // The local date and time used by the rate display; tests inject their own.
-  void SetClock(std::function<TDateTime()> clock) { FClock = std::move(clock); }
   // True while a start, an Update run or an Inspect is in progress.
   bool InCommand() const { return FCommandDepth > 0; }
   bool HasQueued() const { return FHasQueued; }
@@ -248,7 +245,6 @@ private:
   int FSessionCalls = 0;
   int FCommandDepth = 0;
   TShiftState FMenuGesture;
-  std::function<TDateTime()> FClock;
   std::unordered_map<const TSyncJob*, TListItem*> FJobRows;  // every row of the product list
   bool FListHeld = false;
   std::chrono::steady_clock::time_point FListShownAt{};

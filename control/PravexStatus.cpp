@@ -197,7 +197,7 @@ void TPravex::TransferBegin(const std::string& text) {
   FFilesDone = 0;
   FBytesDone = 0;
   FFileBytesBase = 0;
-  FStartTime = FClock();
+  FStartTime = NowDateTime();
   pbTransfer->SetVisible(true);
   pbTransfer->SetMax(100);
   lblRate->SetCaption("");
@@ -253,7 +253,7 @@ void TPravex::DownloadProgress(int64_t index, int64_t count) {
                                                   .TotalBytes = FTotalBytes,
                                                   .NoSizeKnown = FNoSizeKnown,
                                                   .StartTime = FStartTime,
-                                                  .Now = FClock()});
+                                                  .Now = NowDateTime()});
   sbDetail->Panels()->Items(1)->SetText(view.BytesText);
   if (view.BarPosition) pbTransfer->SetPosition(*view.BarPosition);
   if (view.Rate && *view.Rate > FMaxRate) FMaxRate = *view.Rate;

@@ -1,24 +1,11 @@
 // This file implements TStringList.
 #include "rtl/TStringList.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "rtl/Exception.h"
-
-namespace {
-
-bool SameTextAscii(const std::string& left, const std::string& right) {
-  return left.size() == right.size() &&
-         std::equal(left.begin(), left.end(), right.begin(), [](unsigned char a, unsigned char b) {
-           return std::tolower(a) == std::tolower(b);
-         });
-}
-
-}  // namespace
 
 TStringList::TStringList(std::initializer_list<std::string> texts) {
   for (const auto& text : texts) Add(text);
@@ -49,12 +36,6 @@ void TStringList::Insert(int index, std::string text) {
 }
 
 void TStringList::Delete(int index) { FItems.erase(FItems.begin() + index); }
-
-int TStringList::IndexOf(const std::string& text) const {
-  for (int index = 0; index < Count(); ++index)
-    if (SameTextAscii(FItems[index].Text, text)) return index;
-  return -1;
-}
 
 std::string TStringList::Text() const {
   std::string result;

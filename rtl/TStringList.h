@@ -32,8 +32,6 @@ public:
   void Clear() { FItems.clear(); }
   // Frees the object of one item and leaves the item in place.
   void FreeObject(int index) { FItems.at(index).Object.reset(); }
-  // Index of the first item equal to text, compared without regard to ASCII case; -1 if none.
-  int IndexOf(const std::string& text) const;
 
   // All texts, each followed by CR LF.
   std::string Text() const;

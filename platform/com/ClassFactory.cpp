@@ -11,14 +11,7 @@ ClassFactory::ClassFactory(CLSID clsid, ObjectCreator creator)
     : FClsid(clsid), FCreator(std::move(creator)) {}
 
 HRESULT ClassFactory::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid != IID_IUnknown && iid != IID_IClassFactory) {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  *object = static_cast<IClassFactory*>(this);
-  AddRef();
-  return S_OK;
+  return QueryOneInterface<IClassFactory>(this, iid, object);
 }
 
 // The first reference is the module's own; each one beyond it keeps the module loaded.

@@ -66,14 +66,7 @@ TConnectionPoint::TConnectionPoint(ConnectionPointOptions options) : FOptions(st
 TConnectionPoint::~TConnectionPoint() = default;
 
 HRESULT TConnectionPoint::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid != IID_IUnknown && iid != IID_IConnectionPoint) {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  *object = static_cast<IConnectionPoint*>(this);
-  AddRef();
-  return S_OK;
+  return QueryOneInterface<IConnectionPoint>(this, iid, object);
 }
 
 ULONG TConnectionPoint::AddRef() { return FOptions.Container->AddRef(); }

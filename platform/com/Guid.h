@@ -22,8 +22,6 @@ using REFGUID = const GUID&;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 
-inline constexpr bool IsEqualGUID(REFGUID left, REFGUID right) { return left == right; }
-
 namespace GuidDetail {
 
 constexpr int HexDigit(char c) {

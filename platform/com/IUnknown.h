@@ -29,10 +29,15 @@ concept ComInterface = requires {
   { Interface::Iid } -> std::convertible_to<IID>;
 } && std::is_base_of_v<IUnknown, Interface>;
 
-// Calls QueryInterface for Interface's identifier; *result is nullptr on failure.
+// QueryInterface of an object that offers Interface and IUnknown and nothing else.
 template <ComInterface Interface>
-HRESULT QueryInterfaceFor(IUnknown* object, Interface** result) {
-  *result = nullptr;
+HRESULT QueryOneInterface(Interface* self, REFIID iid, void** object) {
   if (!object) return E_POINTER;
-  return object->QueryInterface(Interface::Iid, reinterpret_cast<void**>(result));
+  if (iid != IID_IUnknown && iid != Interface::Iid) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  *object = self;
+  self->AddRef();
+  return S_OK;
 }

@@ -10,11 +10,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "rtl/TrimBlanks.h"
+
 extern char** environ;
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Programs let go of before they ended; collected whenever we start or let go of another.
 std::vector<pid_t>& UnawaitedChildren() {
@@ -42,13 +42,13 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   std::vector<std::string> arguments;
   std::size_t at = 0;
   const std::size_t end = commandLine.size();
-  while (at < end && IsBlank(commandLine[at])) ++at;
+  while (at < end && IsSpaceOrTab(commandLine[at])) ++at;
   if (at == end) return arguments;
 
   // The program name: quotes only group, backslashes are path separators.
   std::string program;
   bool quoted = false;
-  for (; at < end && (quoted || !IsBlank(commandLine[at])); ++at) {
+  for (; at < end && (quoted || !IsSpaceOrTab(commandLine[at])); ++at) {
     if (commandLine[at] == '"')
       quoted = !quoted;
     else
@@ -57,11 +57,11 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   arguments.push_back(std::move(program));
 
   while (true) {
-    while (at < end && IsBlank(commandLine[at])) ++at;
+    while (at < end && IsSpaceOrTab(commandLine[at])) ++at;
     if (at == end) break;
     std::string argument;
     quoted = false;
-    while (at < end && (quoted || !IsBlank(commandLine[at]))) {
+    while (at < end && (quoted || !IsSpaceOrTab(commandLine[at]))) {
       char c = commandLine[at];
       if (c == '\\') {
         std::size_t backslashes = 0;

@@ -12,20 +12,11 @@
 #include <unistd.h>
 
 #include "rtl/CaseFold.h"
+#include "rtl/TrimBlanks.h"
 #include "platform/files/RegularFile.h"
 #include "platform/files/WindowsDirectory.h"
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 // One line of the file: its text without the line end, and the line end itself ("", "\n",
 // "\r\n" or "\r").

@@ -13,7 +13,6 @@
 #include "platform/profile/RegistrySession.h"
 #include "platform/profile/RegistryStore.h"
 #include "platform/profile/RegistryStoreFile.h"
-#include "rtl/AsciiCase.h"
 
 // An open key: its full path and the rights it was opened with.
 struct HKEY__ {
@@ -221,26 +220,6 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD ty
     }
     changed = true;
     return ERROR_SUCCESS;
-  });
-}
-
-LONG RegDeleteValue(HKEY key, const char* valueName) {
-  std::string path;
-  REGSAM access = 0;
-  if (!ResolveKey(key, nullptr, path, access)) return ERROR_INVALID_HANDLE;
-  if ((access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
-  const std::string name = valueName != nullptr ? valueName : "";
-  return ChangeStore([&](RegistryStore& store, bool& changed) {
-    RegistryKey* found = store.Find(path);
-    if (found == nullptr) return ERROR_KEY_DELETED;
-    for (auto it = found->Values.begin(); it != found->Values.end(); ++it) {
-      if (SameTextAscii(it->Name, name)) {
-        found->Values.erase(it);
-        changed = true;
-        return ERROR_SUCCESS;
-      }
-    }
-    return ERROR_FILE_NOT_FOUND;
   });
 }
 

@@ -82,7 +82,6 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* reserved, DWORD* ty
 // Stores a value of any type as the given bytes; needs KEY_SET_VALUE.
 LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
                    DWORD dataSize);
-LONG RegDeleteValue(HKEY key, const char* valueName);
 // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED otherwise); a root key cannot be
 // deleted.
 LONG RegDeleteKey(HKEY key, const char* subKey);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "rtl/AsciiCase.h"
+#include "rtl/TrimBlanks.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ constexpr std::uint32_t TypeMultiString = 7;
 
 bool IsStringType(std::uint32_t type) {
   return type == TypeString || type == TypeExpandString || type == TypeMultiString;
-}
-
-std::string_view Trim(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
-  return text.substr(begin, end - begin);
 }
 
 // The lines of a text one by one, ended by "\r\n", "\n" or "\r".
@@ -72,14 +65,14 @@ bool ParseHexNumber(std::string_view text, std::uint32_t& number) {
 // "xx,xx,...": one or two hex digits per byte; a single trailing comma is allowed.
 bool ParseHexBytes(std::string_view text, std::string& bytes) {
   bytes.clear();
-  text = Trim(text);
+  text = TrimBlanks(text);
   if (text.empty()) return true;
   if (text.back() == ',') text.remove_suffix(1);
   std::size_t position = 0;
   for (;;) {
     std::size_t comma = text.find(',', position);
     if (comma == std::string_view::npos) comma = text.size();
-    const std::string_view token = Trim(text.substr(position, comma - position));
+    const std::string_view token = TrimBlanks(text.substr(position, comma - position));
     std::uint32_t byte = 0;
     if (token.size() > 2 || !ParseHexNumber(token, byte)) return false;
     bytes += static_cast<char>(byte);
@@ -160,13 +153,13 @@ bool ReadValue(std::string_view line, LineReader& lines, RegistryValue& value) {
   } else if (!ParseQuoted(line, value.Name, rest)) {
     return false;
   }
-  rest = Trim(rest);
+  rest = TrimBlanks(rest);
   if (rest.empty() || rest.front() != '=') return false;
-  std::string data(Trim(rest.substr(1)));
+  std::string data(TrimBlanks(rest.substr(1)));
 
   if (!data.empty() && data.front() == '"') {
     std::string_view after;
-    if (!ParseQuoted(data, value.Data, after) || !Trim(after).empty()) return false;
+    if (!ParseQuoted(data, value.Data, after) || !TrimBlanks(after).empty()) return false;
     value.Data += '\0';
     value.Type = TypeString;
   } else if (data.starts_with("dword:")) {
@@ -178,7 +171,7 @@ bool ReadValue(std::string_view line, LineReader& lines, RegistryValue& value) {
     std::string_view next;
     while (!data.empty() && data.back() == '\\' && lines.Next(next)) {
       data.pop_back();
-      data += Trim(next);
+      data += TrimBlanks(next);
     }
     std::size_t colon = data.find(':');
     if (colon == std::string::npos) return false;
@@ -602,7 +595,7 @@ bool RegistryStore::ReadText() {
   bool headerSeen = false;
   std::string_view next;
   while (lines.Next(next)) {
-    const std::string_view line = Trim(next);
+    const std::string_view line = TrimBlanks(next);
     if (line.empty()) continue;
     if (!headerSeen) {
       if (line != Header) return false;

@@ -29,14 +29,12 @@ TBitmap::TBitmap(int width, int height)
 
 TBitmap::TBitmap(const TBitmap& other)
     : FImage(std::make_unique<QImage>(*other.FImage)),
-      FTransparent(other.FTransparent),
-      FTransparentColor(other.FTransparentColor) {}
+      FTransparent(other.FTransparent) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
   if (this == &other) return *this;
   *FImage = *other.FImage;
   FTransparent = other.FTransparent;
-  FTransparentColor = other.FTransparentColor;
   Changed();
   return *this;
 }
@@ -116,14 +114,8 @@ void TBitmap::SetTransparent(bool transparent) {
 }
 
 TColor TBitmap::TransparentColor() const {
-  if (FTransparentColor != clDefault) return FTransparentColor;
   if (FImage->isNull()) return clNone;
   return FromQRgb(FImage->pixel(0, FImage->height() - 1));
-}
-
-void TBitmap::SetTransparentColor(TColor color) {
-  FTransparentColor = color;
-  Changed();
 }
 
 const QImage& TBitmap::Image() const { return *FImage; }

@@ -37,11 +37,10 @@ public:
   void FillRect(const TRect& rect, TColor color);
 
   // A transparent bitmap is drawn without the pixels of its transparent colour, which is the
-  // colour of its bottom-left pixel unless set.
+  // colour of its bottom-left pixel.
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool transparent);
   TColor TransparentColor() const;
-  void SetTransparentColor(TColor color);
 
   // Called after every change of the pixels or of the transparency.
   std::function<void()> OnChange;
@@ -55,5 +54,4 @@ private:
 
   std::unique_ptr<QImage> FImage;
   bool FTransparent = false;
-  TColor FTransparentColor = clDefault;
 };

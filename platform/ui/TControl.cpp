@@ -403,18 +403,8 @@ TPoint TControl::ClientToScreen(TPoint point) const {
   return {global.x(), global.y()};
 }
 
-TPoint TControl::ScreenToClient(TPoint point) const {
-  if (!FWidget) return point;
-  const QPoint local = FWidget->mapFromGlobal(QPoint(point.X, point.Y));
-  return {local.x(), local.y()};
-}
-
 void TControl::Invalidate() {
   if (FWidget) FWidget->update();
-}
-
-void TControl::Repaint() {
-  if (FWidget) FWidget->repaint();
 }
 
 void TControl::Click() {

@@ -91,9 +91,7 @@ public:
   void SetTransparent(bool transparent);
 
   TPoint ClientToScreen(TPoint point) const;
-  TPoint ScreenToClient(TPoint point) const;
   void Invalidate();
-  void Repaint();
 
   // Runs OnClick inside the guard, as a click by the user does.
   virtual void Click();
@@ -208,7 +206,6 @@ protected:
 
 private:
   friend class TControl;
-  void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
   void AlignControls(TControl* changed);
   void AnchorControls();

@@ -2,42 +2,17 @@
 // late-bound calls by name, and a property bag's error log.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "tests/fixtures/RecordingSink.h"
 
 // The control's event interface.
 inline constexpr IID TestEventsIid = MakeGuid("34845F25-CF53-4838-B413-FC08811DA7F0");
 
-// Records every event it receives; OnEvent runs inside the control's call. Answers for the
-// event interface unless made without it.
-class RecordingSink final : public EventSink {
-public:
-  explicit RecordingSink(bool answersEvents = true)
-      : EventSink(answersEvents ? std::optional(TestEventsIid) : std::nullopt) {}
-
-  std::vector<DISPID> Events;
-  std::vector<SHORT> Keys;
-  std::function<void(DISPID dispId, DISPPARAMS* params)> OnEvent;
-  HRESULT Answer = S_OK;
-
-  HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                 UINT*) override {
-    Events.push_back(dispId);
-    if (params && params->cArgs == 1 && params->rgvarg[0].vt == (VT_I2 | VT_BYREF))
-      Keys.push_back(*params->rgvarg[0].piVal);
-    if (OnEvent) OnEvent(dispId, params);
-    return Answer;
-  }
-
-  int Count(DISPID dispId) const {
-    int count = 0;
-    for (DISPID event : Events) count += event == dispId;
-    return count;
-  }
-};
+// The sink of the tests for the control's events.
+using RecordingSink = RecordingSinkOf<TestEventsIid>;
 
 // Keeps the names of the properties a load refused, and the code of each refusal.
 class RecordingErrorLog final : public TComObject<IErrorLog> {

@@ -325,7 +325,7 @@ TEST_F(PravexControlTest, OneSinkAtATimeAndOnlyOneThatAnswersForTheEvents) {
   auto stranger = MakeComObject<RecordingSink>(false);
   DWORD cookie = 0;
   EXPECT_EQ(point->Advise(stranger->Identity(), &cookie), CONNECT_E_CANNOTCONNECT);
-  EXPECT_TRUE(stranger->Events.empty());
+  EXPECT_TRUE(stranger->FEvents.empty());
 
   auto first = MakeComObject<RecordingSink>();
   DWORD firstCookie = 0;
@@ -336,7 +336,7 @@ TEST_F(PravexControlTest, OneSinkAtATimeAndOnlyOneThatAnswersForTheEvents) {
   // The sink already held stays.
   Form().ClickEvent(nullptr);
   EXPECT_EQ(first->Count(DISPID_PravexEvents_OnClick), 1);
-  EXPECT_TRUE(second->Events.empty());
+  EXPECT_TRUE(second->FEvents.empty());
 
   ASSERT_EQ(point->Unadvise(firstCookie), S_OK);
   EXPECT_EQ(point->Advise(second->Identity(), &secondCookie), S_OK);
@@ -351,7 +351,7 @@ TEST_F(PravexControlTest, OnCreateOnlyOnTheFirstConnectionAndInsideIt) {
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
   // Raised before Advise returned its cookie.
-  EXPECT_EQ(sink->Events, std::vector<DISPID>{DISPID_PravexEvents_OnCreate});
+  EXPECT_EQ(sink->FEvents, std::vector<DISPID>{DISPID_PravexEvents_OnCreate});
   ASSERT_EQ(point->Unadvise(cookie), S_OK);
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
   EXPECT_EQ(sink->Count(DISPID_PravexEvents_OnCreate), 1);
@@ -364,16 +364,16 @@ TEST_F(PravexControlTest, OnCreateOnlyOnTheFirstConnectionAndInsideIt) {
 TEST_F(PravexControlTest, EveryRelayRaisesItsEventWhateverTheHostAnswers) {
   auto point = EventPointOf(Control.Get());
   auto sink = MakeComObject<RecordingSink>();
-  sink->Answer = E_FAIL;
+  sink->FResult = E_FAIL;
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
-  sink->Events.clear();
+  sink->FEvents.clear();
   Form().ActivateEvent(nullptr);
   Form().ClickEvent(nullptr);
   Form().DblClickEvent(nullptr);
   Form().DeactivateEvent(nullptr);
   Form().PaintEvent(nullptr);
-  EXPECT_EQ(sink->Events, (std::vector<DISPID>{201, 202, 204, 206, 208}));
+  EXPECT_EQ(sink->FEvents, (std::vector<DISPID>{201, 202, 204, 206, 208}));
   point->Unadvise(cookie);
 }
 
@@ -394,7 +394,7 @@ TEST_F(PravexControlTest, KeyPressPassesTheKeyByReferenceAndTakesItsLowByteBack)
   for (const auto& test : cases) {
     SCOPED_TRACE(test.Name);
     auto sink = MakeComObject<RecordingSink>();
-    sink->OnEvent = [&](DISPID dispId, DISPPARAMS* params) {
+    sink->FOnEvent = [&](DISPID dispId, DISPPARAMS* params) {
       if (dispId == DISPID_PravexEvents_OnKeyPress && test.HostKey >= 0)
         *params->rgvarg[0].piVal = test.HostKey;
     };
@@ -406,10 +406,10 @@ TEST_F(PravexControlTest, KeyPressPassesTheKeyByReferenceAndTakesItsLowByteBack)
     Form().KeyPressEvent(nullptr, key);
     EXPECT_EQ(key, test.Expected);
     if (test.Connected) {
-      EXPECT_EQ(sink->Keys, std::vector<SHORT>{'z'});
+      EXPECT_EQ(sink->FKeys, std::vector<SHORT>{'z'});
       point->Unadvise(cookie);
     } else {
-      EXPECT_TRUE(sink->Keys.empty());
+      EXPECT_TRUE(sink->FKeys.empty());
     }
   }
   // A character above 127 arrives as its code 0 to 255.
@@ -418,7 +418,7 @@ TEST_F(PravexControlTest, KeyPressPassesTheKeyByReferenceAndTakesItsLowByteBack)
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
   char high = static_cast<char>(0xE9);
   Form().KeyPressEvent(nullptr, high);
-  EXPECT_EQ(sink->Keys, std::vector<SHORT>{0xE9});
+  EXPECT_EQ(sink->FKeys, std::vector<SHORT>{0xE9});
   EXPECT_EQ(high, static_cast<char>(0xE9));
   point->Unadvise(cookie);
 }
@@ -428,7 +428,7 @@ TEST_F(PravexControlTest, CloseRaisesOnDestroyOnceBeforeTheSessionIsFreed) {
   auto sink = MakeComObject<RecordingSink>();
   bool sessionAtDestroy = false;
   int shutDownLinesAtDestroy = -1;
-  sink->OnEvent = [&](DISPID dispId, DISPPARAMS*) {
+  sink->FOnEvent = [&](DISPID dispId, DISPPARAMS*) {
     if (dispId != DISPID_PravexEvents_OnDestroy) return;
     sessionAtDestroy = Form().Session() != nullptr;
     shutDownLinesAtDestroy = ShutDownLines();

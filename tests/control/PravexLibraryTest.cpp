@@ -180,7 +180,7 @@ TEST(PravexLibrary, ControlObjectAnswersAHost) {
   auto point = EventPointOf(control.Get());
   ASSERT_EQ(point->Advise(sink->Identity(), &cookie), S_OK);
   ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
-  EXPECT_EQ(sink->Events, (std::vector<DISPID>{DISPID{203}, DISPID{205}}));
+  EXPECT_EQ(sink->FEvents, (std::vector<DISPID>{DISPID{203}, DISPID{205}}));
   point->Unadvise(cookie);
 }
 
@@ -289,7 +289,7 @@ TEST(PravexLibraryHost, FinalReleaseSurvivesASinkThatCallsBackFromOnDestroy) {
   IUnknown* held = nullptr;  // a host's non-owning pointer
   HRESULT queried = E_FAIL;
   std::string caption;
-  sink->OnEvent = [&](DISPID dispId, DISPPARAMS*) {
+  sink->FOnEvent = [&](DISPID dispId, DISPPARAMS*) {
     if (dispId != OnDestroy) return;
     IDispatch* dispatch = nullptr;
     queried = held->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
@@ -488,7 +488,7 @@ TEST(PravexLibraryHost, RealInputReachesTheSinkAndAFailedShutdownEndsOnce) {
   auto ole = ComQuery<IOleObject>(control.Get());
   auto sink = MakeComObject<RecordingSink>();
   bool swallow = false;
-  sink->OnEvent = [&](DISPID dispId, DISPPARAMS* params) {
+  sink->FOnEvent = [&](DISPID dispId, DISPPARAMS* params) {
     if (dispId == OnKeyPress && swallow) *params->rgvarg[0].piVal = 0;
   };
   DWORD cookie = 0;
@@ -552,18 +552,18 @@ TEST(PravexLibraryHost, RealInputReachesTheSinkAndAFailedShutdownEndsOnce) {
     SCOPED_TRACE(c.Name);
     // What the event loop still owes (repaints after a focus change) is not this case's.
     ProcessEventsFor(std::chrono::milliseconds(50));
-    sink->Events.clear();
-    sink->Keys.clear();
+    sink->FEvents.clear();
+    sink->FKeys.clear();
     c.Send();
-    EXPECT_EQ(sink->Events, c.Events);
-    EXPECT_EQ(sink->Keys, c.Keys);
+    EXPECT_EQ(sink->FEvents, c.Events);
+    EXPECT_EQ(sink->FKeys, c.Keys);
     if (!c.Keys.empty()) acceptedKeys.push_back(accepted);
   }
   // A key the host left goes on to the widgets, which pass it over; a swallowed one ends there.
   EXPECT_EQ(acceptedKeys, (std::vector<bool>{false, true}));
 
   // The session's log server refuses: its shutdown at Close fails.
-  sink->Events.clear();
+  sink->FEvents.clear();
   EXPECT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
   EXPECT_EQ(sink->Count(OnDestroy), 1);
   EXPECT_EQ(boxes.Texts.size(), 1u);

@@ -100,9 +100,9 @@ TEST_F(ConnectionPointTest, ByReferenceArgumentCarriesTheSinksAnswer) {
     VARIANT argument{};
     argument.vt = VT_I2 | VT_BYREF;
     argument.piVal = &key;
-    sink->FAnswer = c.Answer;
+    sink->FKeyAnswer = c.Answer;
     EXPECT_EQ(FObject->FPoint.FireEvent(207, std::span(&argument, 1)), S_OK);
-    EXPECT_EQ(sink->FKeysSeen.back(), c.Given);
+    EXPECT_EQ(sink->FKeys.back(), c.Given);
     EXPECT_EQ(key, c.Answer);
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "tests/fixtures/RecordingSink.h"
 
 // A dual interface: vtable members after IDispatch's, reachable by dispatch id through Table().
 struct ITestObject : IDispatch {
@@ -112,34 +113,8 @@ public:
 // An event interface of the tests: dispatch-only, so a sink answers it with its IDispatch.
 inline constexpr IID IID_ITestEvents = MakeGuid("0C8E5F6A-7B9D-4C1E-8F20-3A4B5C6D7E8F");
 
-// A sink that keeps every event it receives; for OnKeyPress-like events (an I2 by reference) it
-// writes FAnswer back.
-class RecordingSink final : public EventSink {
-public:
-  explicit RecordingSink(bool answersEvents = true)
-      : EventSink(answersEvents ? std::optional(IID_ITestEvents) : std::nullopt) {}
-
-  std::vector<DISPID> FEvents;
-  std::vector<SHORT> FKeysSeen;
-  SHORT FAnswer = 0;
-  HRESULT FResult = S_OK;
-
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                 UINT*) override {
-    if (flags != DISPATCH_METHOD) return DISP_E_MEMBERNOTFOUND;
-    FEvents.push_back(id);
-    if (params && params->cArgs == 1 && params->rgvarg[0].vt == (VT_I2 | VT_BYREF)) {
-      FKeysSeen.push_back(*params->rgvarg[0].piVal);
-      *params->rgvarg[0].piVal = FAnswer;
-    }
-    return FResult;
-  }
-
-  ULONG References() {
-    AddRef();
-    return Release();
-  }
-};
+// The sink of the tests for that interface.
+using RecordingSink = RecordingSinkOf<IID_ITestEvents>;
 
 // Keeps the names and codes of the errors a loader reports.
 class RecordingErrorLog final : public TComObject<IErrorLog> {

@@ -3,23 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-
+#include "rtl/AsciiCase.h"
 #include "tests/fixtures/HttpTestServer.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-}  // namespace
 
 TEST(XmlHttpRequest, PostsTheBodyAsGiven) {
   HttpTestServer server;
@@ -151,7 +139,7 @@ TEST(XmlHttpRequest, TransportFailuresCarrySystemTexts) {
       request.Send("body");
       ADD_FAILURE() << "no error";
     } catch (const XmlHttpError& error) {
-      EXPECT_NE(std::string::npos, Upper(error.what()).find(test.Phrase)) << error.what();
+      EXPECT_NE(std::string::npos, AsciiUpperCase(error.what()).find(test.Phrase)) << error.what();
       EXPECT_LT(error.Code(), 0);
     }
   }
