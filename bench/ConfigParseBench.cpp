@@ -63,10 +63,10 @@ int main() {
   const std::string small = WriteConfiguration(folder + "ConfigBenchSmall.ini", 1'000, 10);
   constexpr int rounds = 5;
   const PairedRatio parse = RunPairedRounds(rounds, [&] { return ParseSeconds(large, 10'000); },
-                                             [&] { return ParseSeconds(small, 1'000); });
+                                            [&] { return ParseSeconds(small, 1'000); });
   const TMemIniFile largeIni(large), smallIni(small);
   const PairedRatio lookup = RunPairedRounds(rounds, [&] { return LookupSeconds(largeIni, 10'000); },
-                                              [&] { return LookupSeconds(smallIni, 1'000); });
+                                             [&] { return LookupSeconds(smallIni, 1'000); });
   std::printf("medians of %d paired rounds:\n", rounds);
   std::printf("parse  10,000 lines in  1,000 sections: %8.2f ms\n", parse.MedianSecond * 1e3);
   std::printf("parse 100,000 lines in 10,000 sections: %8.2f ms\n", parse.MedianFirst * 1e3);

@@ -62,9 +62,9 @@ int Measure(int rounds) {
   const int small = 1000, large = 10000;
   FormSeconds(FixedJobs);  // warms up Qt, the fonts and the loopback connection
   const PairedRatio form = RunPairedRounds(rounds, [&] { return FormCostPerJob(large); },
-                                            [&] { return FormCostPerJob(small); });
+                                           [&] { return FormCostPerJob(small); });
   const PairedRatio engine = RunPairedRounds(rounds, [&] { return EngineCostPerJob(large); },
-                                              [&] { return EngineCostPerJob(small); });
+                                             [&] { return EngineCostPerJob(small); });
   std::printf("start, listing and validation through the whole form, offscreen; medians of %d "
               "rounds, beyond a run of %d jobs\n",
               rounds, FixedJobs);

@@ -249,11 +249,11 @@ void TPravex::DownloadProgress(int64_t index, int64_t count) {
   }
   if (!TransferActive) return;
   const TransferView view = ComputeTransferView({.BytesDone = FBytesDone,
-                                                  .Index = index,
-                                                  .TotalBytes = FTotalBytes,
-                                                  .NoSizeKnown = FNoSizeKnown,
-                                                  .StartTime = FStartTime,
-                                                  .Now = NowDateTime()});
+                                                 .Index = index,
+                                                 .TotalBytes = FTotalBytes,
+                                                 .NoSizeKnown = FNoSizeKnown,
+                                                 .StartTime = FStartTime,
+                                                 .Now = NowDateTime()});
   sbDetail->Panels()->Items(1)->SetText(view.BytesText);
   if (view.BarPosition) pbTransfer->SetPosition(*view.BarPosition);
   if (view.Rate && *view.Rate > FMaxRate) FMaxRate = *view.Rate;

@@ -10,7 +10,7 @@ MemberInfo Get(std::string name, DISPID dispId, VARTYPE type, DispatchCall call)
 }
 
 MemberInfo Put(std::string name, DISPID dispId, VARTYPE type, DispatchCall call,
-                MemberKind kind = MemberKind::PropertyPut) {
+               MemberKind kind = MemberKind::PropertyPut) {
   return {.Name = std::move(name), .DispId = dispId, .Kind = kind, .Type = type,
           .Params = {{"Value", type}}, .Call = std::move(call)};
 }

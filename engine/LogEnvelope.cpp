@@ -129,7 +129,7 @@ std::string BuildLogEnvelope(std::string_view source, std::string_view destinati
   // is rarely moved.
   constexpr std::size_t MarkupReserve = 256;
   EnvelopeWriter writer(source.size() + destination.size() + path.size() + contents.size() +
-                         contents.size() / 8 + MarkupReserve);
+                        contents.size() / 8 + MarkupReserve);
   writer.Markup("<QNL><SourceFile>");
   writer.Value(source, ValueKind::ElementText);
   writer.Markup("</SourceFile><DestinationFile>");

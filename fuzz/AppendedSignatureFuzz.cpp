@@ -49,7 +49,7 @@ bool IndependentlyValid(std::span<const std::uint8_t> file) {
   if (!message) return false;
   static const std::uint8_t nothing = 0;
   BioPtr content(BIO_new_mem_buf(block.Content.empty() ? &nothing : block.Content.data(),
-                                  static_cast<int>(block.Content.size())));
+                                 static_cast<int>(block.Content.size())));
   if (CMS_verify(message.get(), nullptr, nullptr, content.get(), nullptr,
                  CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1)
     return false;

@@ -25,7 +25,7 @@ const char* EventName(DISPID dispId) {
 }  // namespace
 
 HRESULT HostEventSink::Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
-                               EXCEPINFO*, UINT*) {
+                              EXCEPINFO*, UINT*) {
   const char* name = EventName(dispId);
   std::string line = std::string("event ") + (name ? name : std::to_string(dispId));
   if (dispId == 207 && params && params->cArgs == 1 &&

@@ -137,7 +137,7 @@ bool IsOurObject(const HtmlTag& tag, std::string_view clsid) {
 }  // namespace
 
 std::optional<std::vector<PageParameter>> ReadObjectParameters(std::string_view html,
-                                                                std::string_view clsid) {
+                                                               std::string_view clsid) {
   std::optional<std::vector<PageParameter>> parameters;
   int depth = 0;  // nested <object> elements inside ours
   std::size_t position = 0;

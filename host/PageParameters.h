@@ -19,7 +19,7 @@ struct PageParameter {
 // (&amp; &lt; &gt; &quot; &apos; &#N; &#xN;) are decoded. Comments are skipped. Nothing when the
 // page has no such element.
 std::optional<std::vector<PageParameter>> ReadObjectParameters(std::string_view html,
-                                                                std::string_view clsid);
+                                                               std::string_view clsid);
 
 // Splits "NAME=VALUE" at its first "="; nothing when there is none or the name is empty.
 std::optional<PageParameter> SplitAssignment(std::string_view text);

@@ -16,7 +16,7 @@ bool Supports(IUnknown* owner, REFIID iid) {
 }  // namespace
 
 HRESULT ObjectSafetyOptions::Get(IUnknown* owner, REFIID iid, DWORD* supported,
-                                  DWORD* enabled) const {
+                                 DWORD* enabled) const {
   if (!supported || !enabled) return E_POINTER;
   *supported = 0;
   *enabled = 0;

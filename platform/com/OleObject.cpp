@@ -43,7 +43,7 @@ HRESULT OleObjectImpl::GetClipboardData(DWORD, IDataObject** data) {
 }
 
 HRESULT OleObjectImpl::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND parent,
-                               LPCRECT position) {
+                              LPCRECT position) {
   return ComGuard(Source, [&]() -> HRESULT {
     switch (verb) {
       case OLEIVERB_PRIMARY:

@@ -112,7 +112,7 @@ HRESULT TypeInfo::GetIDsOfNames(LPOLESTR* names, UINT nameCount, DISPID* dispIds
 }
 
 HRESULT TypeInfo::Invoke(void* instance, DISPID dispId, WORD flags, DISPPARAMS* params,
-                          VARIANT* result, EXCEPINFO* exception, UINT* argumentError) const {
+                         VARIANT* result, EXCEPINFO* exception, UINT* argumentError) const {
   try {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     if (!params) params = &none;

@@ -60,8 +60,8 @@ std::string FieldSeparator(const std::vector<char>& conversions,
 }  // namespace
 
 LocaleTimeFormat LocaleTimeFormatFromPatterns(const std::string& datePattern,
-                                               const std::string& timePattern,
-                                               const std::string& am, const std::string& pm) {
+                                              const std::string& timePattern,
+                                              const std::string& am, const std::string& pm) {
   LocaleTimeFormat format;
   format.ShortDatePattern = datePattern;
   format.AmDesignator = am;

@@ -19,8 +19,8 @@ struct LocaleTimeFormat {
 
 // Derives the settings from a locale's strftime patterns (D_FMT, T_FMT) and designators.
 LocaleTimeFormat LocaleTimeFormatFromPatterns(const std::string& datePattern,
-                                               const std::string& timePattern,
-                                               const std::string& am, const std::string& pm);
+                                              const std::string& timePattern,
+                                              const std::string& am, const std::string& pm);
 
 // The settings of the calling thread's LC_TIME locale, or the replacement a test installed.
 // Cheap when the locale has not changed since the last call.

@@ -132,7 +132,7 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
                              TWinControl* owner) {
   Initialize();
   const MessageBoxRequest request{.Text = text, .Caption = caption, .Flags = flags,
-                                   .Owner = owner};
+                                  .Owner = owner};
   // Copied so that a service that replaces itself keeps running.
   MessageBoxService service = FMessageBoxService;
   return service ? service(request) : ShowQtMessageBox(request);

@@ -214,8 +214,8 @@ TEST(PravexSession, AJobsFirstFileCountsOnceWhenItsSecondBegins) {
   // Pieces further apart than the download's report interval: every piece is reported, the
   // last one with the file's full count, which the end of the data then reports once more.
   TestSite site({.WriterPadding = 300'000,
-                  .ChunkDelay = std::chrono::milliseconds(60),
-                  .WriterTwoFiles = true});
+                 .ChunkDelay = std::chrono::milliseconds(60),
+                 .WriterTwoFiles = true});
   AnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
@@ -244,11 +244,11 @@ TEST(PravexSession, AJobsFirstFileCountsOnceWhenItsSecondBegins) {
   ASSERT_TRUE(secondFileIndex);
   // Both files are Writer's program: the first one's bytes stand once in the count.
   const TransferView expected = ComputeTransferView({.BytesDone = site.WriterBytes,
-                                                      .Index = *secondFileIndex,
-                                                      .TotalBytes = 2 * site.WriterBytes,
-                                                      .NoSizeKnown = false,
-                                                      .StartTime = 0,
-                                                      .Now = 0});
+                                                     .Index = *secondFileIndex,
+                                                     .TotalBytes = 2 * site.WriterBytes,
+                                                     .NoSizeKnown = false,
+                                                     .StartTime = 0,
+                                                     .Now = 0});
   EXPECT_EQ(bytesText, expected.BytesText);
   EXPECT_EQ(bar, expected.BarPosition);
   EXPECT_EQ(form->Session()->Status(), stSucceeded);
@@ -460,8 +460,8 @@ TEST(PravexSession, FreeingTheSessionInsideAPhaseWaitsForThePhase) {
 
 TEST(PravexSession, FreeingTheSessionWhileANameDownloadsEndsTheListing) {
   TestSite site({.WriterPadding = 1'000'000,
-                  .ChunkDelay = std::chrono::milliseconds(5),
-                  .ViewerNameDownloads = true});
+                 .ChunkDelay = std::chrono::milliseconds(5),
+                 .ViewerNameDownloads = true});
   AnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);
@@ -532,9 +532,9 @@ TEST(PravexSession, RequestsDuringARunAreRefusedOrDeferred) {
 TEST(PravexSession, MaximumRateOfATrickleIsOneItCouldReach) {
   constexpr auto Silence = std::chrono::milliseconds(300);
   TestSite site({.WriterPadding = 20'000,
-                  .ChunkDelay = std::chrono::milliseconds(50),
-                  .ChunkBytes = 2'000,
-                  .WriterSilence = Silence});
+                 .ChunkDelay = std::chrono::milliseconds(50),
+                 .ChunkBytes = 2'000,
+                 .WriterSilence = Silence});
   AnsweringBoxes boxes;
   auto form = MakeForm();
   Start(*form, site);

@@ -65,15 +65,15 @@ TEST(TSyncConfigINI, ReadsRetriesAsAnInteger) {
 TEST(TSyncConfigINI, LastLinesAndLastSectionsCount) {
   TemporaryFolder folder;
   LoadedConfig loaded(folder,
-                       "[GENERAL]\nCompanyURL=first section\nFTPHost=only in the first\n"
-                       "[VARIABLES]\nHost=example.com\n"
-                       "[General]\n"
-                       "CompanyName=First\n"
-                       "CompanyName=Second\n"
-                       "; CompanyURL=commented out\n"
-                       "CompanyURL=http://x/?a=b;c\n"
-                       "FTPPath=%Host%/path\n"
-                       "SessionLogPath=Logs\\[Uppercase(acme)]\n");
+                      "[GENERAL]\nCompanyURL=first section\nFTPHost=only in the first\n"
+                      "[VARIABLES]\nHost=example.com\n"
+                      "[General]\n"
+                      "CompanyName=First\n"
+                      "CompanyName=Second\n"
+                      "; CompanyURL=commented out\n"
+                      "CompanyURL=http://x/?a=b;c\n"
+                      "FTPPath=%Host%/path\n"
+                      "SessionLogPath=Logs\\[Uppercase(acme)]\n");
   EXPECT_EQ(loaded.Config.GetCompanyName(), "Second");
   EXPECT_EQ(loaded.Config.GetCompanyURL(), "http://x/?a=b;c");
   EXPECT_EQ(loaded.Config.GetFTPHost(), "");
@@ -140,7 +140,7 @@ TEST(TSyncConfigINI, AMissingFileGivesAnEmptyConfiguration) {
 TEST(TSyncConfigINI, LoadsAndValidatesTheVariables) {
   TemporaryFolder folder;
   LoadedConfig loaded(folder,
-                       "[VARIABLES]\n  Name  =  value = more  \nPath=%Name%\\x\nBare line\n");
+                      "[VARIABLES]\n  Name  =  value = more  \nPath=%Name%\\x\nBare line\n");
   EXPECT_EQ(loaded.Parser.Variables().Texts(),
             (std::vector<std::string>{"Name=value = more", "Path=%Name%\\x", "Bare line"}));
   EXPECT_EQ(loaded.Parser.Evaluate("%path%"), "value = more\\x");

@@ -455,9 +455,9 @@ TEST_F(StartupFetch, AnswerAboveTheSizeBoundFailsTheFetch) {
   };
   for (const Case& test :
        {Case{"configuration", "/site/config.ini", false, "Error transferring configuration file: ",
-              "PXCONFIG.tmp"},
+             "PXCONFIG.tmp"},
         Case{"version file without a length", "/site/versions.ini", true,
-              "Error transferring version file: ", "PXVER.tmp"}}) {
+             "Error transferring version file: ", "PXVER.tmp"}}) {
     SCOPED_TRACE(test.Name);
     CreateSession(Configuration("", OneJob));
     FServer.Answer(test.Path, {.Body = huge, .Chunked = test.Chunked});

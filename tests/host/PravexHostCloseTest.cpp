@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"EmptyConfiguration", LogServerKind::Unnamed, "", 30s},
         CloseCase{"RandomBytes", LogServerKind::Unnamed, RandomBytes(), 30s},
         CloseCase{"NoGeneralSection", LogServerKind::Unnamed,
-                   "[VARIABLES]\nA=1\n\n[JOB_A]\nName=A\nExistFormula=1\n", 30s}),
+                  "[VARIABLES]\nA=1\n\n[JOB_A]\nName=A\nExistFormula=1\n", 30s}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST(SiteServer, ServesTheSiteAndStoresPostedLogs) {
     if (line.starts_with("Stored ")) lines.push_back(line);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"Stored OK_HOST_user_1225.txt",
-                                              "Stored OK_HOST_user_1225-2.txt",
-                                              "Stored escape.txt"}));
+                                             "Stored OK_HOST_user_1225-2.txt",
+                                             "Stored escape.txt"}));
   EXPECT_EQ(server.Stop(), 0);
 }
 

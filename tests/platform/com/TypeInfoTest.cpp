@@ -200,8 +200,8 @@ TEST_F(TypeInfoTest, InterfaceResultsCarryTheirReference) {
 
 TEST_F(TypeInfoTest, TypeLibraryFindsItsInterfaces) {
   TypeLibInfo library{.LibId = MakeGuid("11111111-2222-3333-4444-555555555555"),
-                       .Name = "Tests",
-                       .Interfaces = {&TestObjectTable()}};
+                      .Name = "Tests",
+                      .Interfaces = {&TestObjectTable()}};
   EXPECT_EQ(library.FindInterface(ITestObject::Iid), &TestObjectTable());
   EXPECT_EQ(library.FindInterface(IID_IDispatch), nullptr);
   EXPECT_TRUE(TestObjectTable().Dual());

@@ -10,8 +10,8 @@ namespace {
 
 const TypeInfo& EventsTable() {
   static const TypeInfo table({.Iid = IID_ITestEvents,
-                                .Name = "ITestEvents",
-                                .Members = {{"OnPing", 201, MemberKind::Method}}});
+                               .Name = "ITestEvents",
+                               .Members = {{"OnPing", 201, MemberKind::Method}}});
   return table;
 }
 
