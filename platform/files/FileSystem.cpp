@@ -25,6 +25,12 @@ bool DirectoryExists(const std::string& path) {
   return StatusOf(path, status) && S_ISDIR(status.st_mode);
 }
 
+bool IsRegularOrMissing(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode);
+  return errno == ENOENT;
+}
+
 bool CreateDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
 
 bool RenameFileNoReplace(const std::string& from, const std::string& to) {

@@ -40,9 +40,3 @@ RegularFileRead ReadRegularFile(const std::string& path, std::string& content, i
   close(descriptor);
   return RegularFileRead::Done;
 }
-
-bool IsRegularOrMissing(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode);
-  return errno == ENOENT;
-}

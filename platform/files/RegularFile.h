@@ -1,4 +1,4 @@
-// This file declares ReadRegularFile, which reads a regular file whole, and IsRegularOrMissing.
+// This file declares ReadRegularFile, which reads a regular file whole.
 #pragma once
 
 #include <string>
@@ -10,7 +10,3 @@ enum class RegularFileRead { Done, CannotOpen, NotRegular, CannotRead };
 // a device or a pipe could block or never end. On CannotOpen and CannotRead, error holds errno of
 // the failed call; on NotRegular it is EINVAL. Content is only complete on Done.
 RegularFileRead ReadRegularFile(const std::string& path, std::string& content, int& error);
-
-// True when path names a regular file itself (a symbolic link is not followed, and so refused) or
-// names nothing yet.
-bool IsRegularOrMissing(const std::string& path);

@@ -1,4 +1,4 @@
-// This file implements UrlDownloadToFile over libcurl's easy interface.
+// This file implements UrlDownloadToFile over libcurl's multi interface.
 #include "platform/net/UrlDownload.h"
 
 #include <curl/curl.h>
@@ -125,14 +125,14 @@ bool TooSlow(Transfer& transfer, Clock::time_point now) {
   return slow;
 }
 
-// Runs between the network waits: one report when its interval is up (data when bytes arrived,
-// waiting otherwise), then the stall and speed checks. False when the transfer must end.
 // The first bytes are reported at once; the first waiting report comes one interval after the
 // start.
 Clock::time_point WaitingReportBase(const Transfer& transfer) {
   return std::max(transfer.LastReport, transfer.Started);
 }
 
+// Runs between the network waits: one report when its interval is up (data when bytes arrived,
+// waiting otherwise), then the stall and speed checks. False when the transfer must end.
 bool Tick(Transfer& transfer) {
   Clock::time_point now = Clock::now();
   const bool arrived = transfer.Received != transfer.Reported;
